@@ -1,0 +1,49 @@
+// rosterhop {icq1} [ gim | icbm ] to {icq2} [ gim | icbm ]
+//
+// Reads the whole source list into the contact table, then writes the table
+// out in the target form.
+#include <cstdio>
+#include <cstring>
+
+#include "contacts/contacts.h"
+#include "gim/gim.h"
+#include "icbm/icbm.h"
+
+static void displayHelp() {
+  std::printf("To run please use;\n");
+  std::printf("\t./rosterhop {icq1} [ gim | icbm ] to {icq2} [ gim | icbm ]\n");
+  std::printf("\nEg, to convert a GimICQ list of 123456 to an ICBM list of 654321;\n");
+  std::printf("\t./rosterhop 123456 gim to 654321 icbm\n");
+}
+
+int main(int argc, char** argv) {
+  std::printf("\n");
+  if (argc <= 5) {
+    displayHelp();
+    return 1;
+  }
+  // Both UINs are converted before either keyword is looked at; the joining
+  // word and any words after the target keyword are never examined.
+  int fuin = convertUin(argv[1]);
+  int tuin = convertUin(argv[4]);
+
+  if (std::strcmp(argv[2], "gim") == 0) {
+    getFromGim(fuin);
+  } else if (std::strcmp(argv[2], "icbm") == 0) {
+    getFromICBM(fuin);
+  } else {
+    displayHelp();
+    return 1;
+  }
+
+  // The target keyword is examined only once the source has been read.
+  if (std::strcmp(argv[5], "gim") == 0) {
+    writeToGim(tuin);
+  } else if (std::strcmp(argv[5], "icbm") == 0) {
+    writeToICBM(tuin);
+  } else {
+    displayHelp();
+    return 1;
+  }
+  return 0;
+}

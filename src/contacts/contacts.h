@@ -1,0 +1,35 @@
+// The contact table: the one thing a reader hands to a writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/BString.h"
+
+// One contact.
+struct person {
+  int32_t uin = 0;
+  BString name;        // the nickname's bytes, never converted
+  int32_t notify = 0;  // online alert: 0 off, anything else on
+};
+
+// The name of the end record.
+extern const char endOfList[];  // "END|||OF|||LIST"
+
+// The contacts, in the order the reader met them, then the end record. The
+// table grows, so a source of any size is carried whole.
+extern std::vector<person> list;
+
+// Appends a record in its start state (uin 0, empty name, notify 0).
+person& addContact();
+// Closes the table with the end record: uin 0, name endOfList, notify 0.
+void closeList();
+// Whether record index is the end record the reader placed. The end is found
+// by position, so a nickname that holds the marker text is an ordinary one.
+bool isEndRecord(size_t index);
+
+// A UIN from text as strtol reads it in base 10: leading white space, an
+// optional sign, digits up to the first other byte, 0 without any; clamped to
+// the 32-bit range.
+int32_t convertUin(const char* text);

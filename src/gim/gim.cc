@@ -1,0 +1,6 @@
+#include "gim/gim.h"
+
+#include "contacts/contacts.h"
+
+void getFromGim(int) { closeList(); }
+void writeToGim(int) {}

@@ -1,0 +1,41 @@
+// Status codes, type codes and open modes of the platform layer.
+#pragma once
+
+#include <cstdint>
+
+typedef int32_t status_t;
+typedef uint32_t type_code;
+
+// Statuses: 0 is success, every error is negative. The values are the
+// platform's own, written as 32-bit two's complement.
+constexpr status_t B_OK = 0;
+constexpr status_t B_ERROR = -1;
+constexpr status_t B_NO_MEMORY = static_cast<status_t>(0x80000000);
+constexpr status_t B_PERMISSION_DENIED = static_cast<status_t>(0x80000002);
+constexpr status_t B_BAD_VALUE = static_cast<status_t>(0x80000005);
+constexpr status_t B_BUSY = static_cast<status_t>(0x8000000E);
+constexpr status_t B_NOT_ALLOWED = static_cast<status_t>(0x8000000F);
+constexpr status_t B_NO_INIT = static_cast<status_t>(0x80000019);
+constexpr status_t B_FILE_ERROR = static_cast<status_t>(0x80006000);
+constexpr status_t B_FILE_EXISTS = static_cast<status_t>(0x80006002);
+constexpr status_t B_ENTRY_NOT_FOUND = static_cast<status_t>(0x80006003);
+constexpr status_t B_NAME_TOO_LONG = static_cast<status_t>(0x80006004);
+constexpr status_t B_NOT_A_DIRECTORY = static_cast<status_t>(0x80006005);
+constexpr status_t B_IS_A_DIRECTORY = static_cast<status_t>(0x80006009);
+constexpr status_t B_NO_MORE_FDS = static_cast<status_t>(0x8000600A);
+constexpr status_t B_LINK_LIMIT = static_cast<status_t>(0x8000600C);
+
+// Attribute type codes: four ASCII letters, most significant byte first.
+constexpr type_code B_STRING_TYPE = 0x43535452;  // 'CSTR'
+constexpr type_code B_BOOL_TYPE = 0x424F4F4C;    // 'BOOL'
+
+// Open modes of BFile.
+constexpr uint32_t B_READ_ONLY = 0;
+constexpr uint32_t B_WRITE_ONLY = 1;
+constexpr uint32_t B_READ_WRITE = 2;
+constexpr uint32_t B_CREATE_FILE = 0x200;
+constexpr uint32_t B_ERASE_FILE = 0x400;
+constexpr uint32_t B_FAIL_IF_EXISTS = 0x800;  // with B_CREATE_FILE: fail when the file exists
+
+// The one translation of a host errno into a status.
+status_t statusFromErrno(int err);

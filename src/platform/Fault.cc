@@ -1,0 +1,29 @@
+#include "platform/Fault.h"
+
+namespace platform {
+
+FaultHook faultHook = nullptr;
+
+void setFaultHook(FaultHook hook) { faultHook = hook; }
+
+const char* hostCallName(HostCall call) {
+  switch (call) {
+    case HostCall::Open: return "open";
+    case HostCall::Close: return "close";
+    case HostCall::Read: return "read";
+    case HostCall::Write: return "write";
+    case HostCall::Fsync: return "fsync";
+    case HostCall::Stat: return "stat";
+    case HostCall::Rename: return "rename";
+    case HostCall::Unlink: return "unlink";
+    case HostCall::Mkdir: return "mkdir";
+    case HostCall::ReadDir: return "readdir";
+    case HostCall::GetXattr: return "getxattr";
+    case HostCall::SetXattr: return "setxattr";
+    case HostCall::Chmod: return "chmod";
+    case HostCall::Chown: return "chown";
+  }
+  return "unknown";
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Test seam: lets a test make a chosen host call fail with a chosen errno,
+// for faults the real file system will not produce on demand.
+#pragma once
+
+namespace platform {
+
+// Every kind of host call the layer makes.
+enum class HostCall {
+  Open,      // open(2), openat(2)
+  Close,     // close(2)
+  Read,      // read(2)
+  Write,     // write(2)
+  Fsync,     // fsync(2)
+  Stat,      // fstat(2), lstat(2), stat(2)
+  Rename,    // rename(2)
+  Unlink,    // unlink(2)
+  Mkdir,     // mkdir(2)
+  ReadDir,   // reading the next directory entry
+  GetXattr,  // fgetxattr(2)
+  SetXattr,  // fsetxattr(2)
+  Chmod,     // fchmod(2)
+  Chown,     // fchown(2)
+};
+
+// Called before each host call; a nonzero result is the errno with which
+// that call fails instead of being made.
+using FaultHook = int (*)(HostCall call);
+
+// Installs hook (null removes it).
+void setFaultHook(FaultHook hook);
+
+// The name of a host call kind, lower case ("open", "getxattr", ...).
+const char* hostCallName(HostCall call);
+
+}  // namespace platform
