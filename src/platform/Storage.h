@@ -104,6 +104,8 @@ class BEntry {
   BEntry();
   BEntry(const char* path, bool traverse = false);
   ~BEntry();
+  BEntry(const BEntry&) = delete;
+  BEntry& operator=(const BEntry&) = delete;
 
   // Names path; B_OK when the path's directory exists (the entry itself
   // need not). A final link is never followed: traverse true gives
