@@ -384,6 +384,11 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndNeverTheDots) {
   EXPECT_EQ("/boot/home/contacts/" + std::string(name), entry.Path());
   EXPECT_EQ(dir.GetNextEntry(&entry, true), B_BAD_VALUE);
 
+  BEntry contacts("/boot/home/contacts");
+  BDirectory byEntry;
+  ASSERT_EQ(byEntry.SetTo(&contacts), B_OK);
+  EXPECT_EQ(byEntry.CountEntries(), 4);
+
   BDirectory top("/");
   std::vector<std::string> atTop = listAll(top);
   EXPECT_EQ(atTop, std::vector<std::string>{"/boot"});

@@ -85,7 +85,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   size_t dataSize = value.size - typeBytes;
   if (static_cast<uint64_t>(offset) >= dataSize) return 0;
   size_t count = std::min(length, dataSize - static_cast<size_t>(offset));
-  std::memcpy(buffer, value.bytes + typeBytes + offset, count);
+  if (count > 0) std::memcpy(buffer, value.bytes + typeBytes + offset, count);
   return static_cast<ssize_t>(count);
 }
 

@@ -48,6 +48,7 @@ struct BDirectory::Listing {
     }
   }
 
+  // Moving back to the start is part of reading the entries.
   status_t Rewind(int fd) {
     next = end = 0;
     return platform::hostStatus(HostCall::ReadDir, [&] { return lseek(fd, 0, SEEK_SET); });

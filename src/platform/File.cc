@@ -52,9 +52,5 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
 }
 
 status_t BFile::GetSize(off_t* size) const {
-  if (fd_ < 0) return B_NO_INIT;
-  struct stat st;
-  status_t status = platform::hostStatus(HostCall::Stat, [&] { return fstat(fd_, &st); });
-  if (status == B_OK) *size = st.st_size;
-  return status;
+  return platform::statField(fd_, size, [](const struct stat& st) { return st.st_size; });
 }

@@ -70,18 +70,16 @@ status_t BNode::Sync() {
 
 namespace {
 
-status_t statNode(int fd, struct stat* st) {
+// Changes the owner, the group or both; -1 keeps one as it is.
+status_t chownNode(int fd, uid_t owner, gid_t group) {
   if (fd < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Stat, [&] { return fstat(fd, st); });
+  return hostStatus(HostCall::Chown, [&] { return fchown(fd, owner, group); });
 }
 
 }  // namespace
 
 status_t BNode::GetPermissions(mode_t* permissions) const {
-  struct stat st;
-  status_t status = statNode(fd_, &st);
-  if (status == B_OK) *permissions = st.st_mode & 07777;
-  return status;
+  return platform::statField(fd_, permissions, [](const struct stat& st) { return st.st_mode & 07777; });
 }
 
 status_t BNode::SetPermissions(mode_t permissions) {
@@ -90,25 +88,13 @@ status_t BNode::SetPermissions(mode_t permissions) {
 }
 
 status_t BNode::GetOwner(uid_t* owner) const {
-  struct stat st;
-  status_t status = statNode(fd_, &st);
-  if (status == B_OK) *owner = st.st_uid;
-  return status;
+  return platform::statField(fd_, owner, [](const struct stat& st) { return st.st_uid; });
 }
 
-status_t BNode::SetOwner(uid_t owner) {
-  if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chown, [&] { return fchown(fd_, owner, static_cast<gid_t>(-1)); });
-}
+status_t BNode::SetOwner(uid_t owner) { return chownNode(fd_, owner, static_cast<gid_t>(-1)); }
 
 status_t BNode::GetGroup(gid_t* group) const {
-  struct stat st;
-  status_t status = statNode(fd_, &st);
-  if (status == B_OK) *group = st.st_gid;
-  return status;
+  return platform::statField(fd_, group, [](const struct stat& st) { return st.st_gid; });
 }
 
-status_t BNode::SetGroup(gid_t group) {
-  if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chown, [&] { return fchown(fd_, static_cast<uid_t>(-1), group); });
-}
+status_t BNode::SetGroup(gid_t group) { return chownNode(fd_, static_cast<uid_t>(-1), group); }
