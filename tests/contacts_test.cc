@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "contacts/contacts.h"
+
+namespace {
+
+TEST(ContactsTest, ConvertUinReadsLikeStrtolAndClamps) {
+  struct Row {
+    const char* text;
+    int32_t expected;
+  } rows[] = {
+      {"123456", 123456},
+      {"abc", 0},
+      {"", 0},
+      {"12abc", 12},
+      {"  42", 42},
+      {"\t\n\v\f\r7", 7},
+      {"-5", -5},
+      {"+9", 9},
+      {"- 5", 0},
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"99999999999999999999999", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN},
+      {"-99999999999999999999999", INT32_MIN},
+      {"0x1A", 0},
+      {"007", 7},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.expected, convertUin(row.text)) << '"' << row.text << '"';
+}
+
+TEST(ContactsTest, EndRecordIsFoundByPositionNotByName) {
+  list.clear();
+  addContact().name << "Alice";
+  person& marked = addContact();
+  marked.name << endOfList;  // a contact may call itself that
+  closeList();
+
+  ASSERT_EQ(3u, list.size());
+  EXPECT_FALSE(isEndRecord(0));
+  EXPECT_FALSE(isEndRecord(1));
+  EXPECT_TRUE(isEndRecord(2));
+  EXPECT_STREQ("END|||OF|||LIST", list[2].name.String());
+  EXPECT_EQ(0, list[2].uin);
+  EXPECT_EQ(0, list[2].notify);
+  list.clear();
+}
+
+TEST(ContactsTest, NewRecordsStartEmpty) {
+  list.clear();
+  person& fresh = addContact();
+  EXPECT_EQ(0, fresh.uin);
+  EXPECT_EQ(0, fresh.notify);
+  EXPECT_EQ(0, fresh.name.Length());
+  list.clear();
+}
+
+}  // namespace
