@@ -72,6 +72,16 @@ std::string numberedList(int count) {
   return text;
 }
 
+// Runs "1 gim to 2 gim", with fault (and a log of what fired) armed when given.
+ToolRun copyOneToTwo(const TempRoot& root, const std::string& fault = "",
+                     const std::string& faultLog = "") {
+  std::vector<std::string> env;
+  if (!fault.empty()) env.push_back("ROSTERHOP_FAULT=" + fault);
+  if (!faultLog.empty()) env.push_back("ROSTERHOP_FAULT_LOG=" + faultLog);
+  return runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env,
+                 fault.empty() ? ROSTERHOP_BINARY : ROSTERHOP_FAULTY_BINARY);
+}
+
 const std::string sixAring = "\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5";
 const std::string sixCcedil = "\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7";
 
@@ -152,7 +162,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
     TempRoot root;
     root.writeFile(listOf(1), row.list);
     root.writeFile(listOf(2), oldList);
-    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir());
+    ToolRun run = copyOneToTwo(root);
     int count = lineCount(row.written);
     EXPECT_EQ("\n" + readerSays(1, count) + writerSays(2, count), run.out);
     EXPECT_EQ("", run.err);
@@ -193,9 +203,7 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
     TempRoot root;
     if (row.withDirectory) root.writeFile(listOf(2), oldList);
     if (row.withSource) root.writeFile(listOf(1), "o1\tA\n");
-    std::vector<std::string> env;
-    if (!row.fault.empty()) env = {"ROSTERHOP_FAULT=" + row.fault};
-    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(1, run.status);
@@ -226,9 +234,7 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
     root.writeFile(listOf(2), oldList);
     chmod(root.host(listOf(2)).c_str(), 0640);
     std::string log = root.dir() + "/fault.log";
-    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(),
-                          {"ROSTERHOP_FAULT=" + row.fault, "ROSTERHOP_FAULT_LOG=" + log},
-                          ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = copyOneToTwo(root, row.fault, log);
     int count = lineCount(row.list);
     std::string writing =
         row.beforeWriting ? "" : "Writing list" + std::string(static_cast<size_t>(count), '.');
@@ -277,9 +283,7 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       root.writeFile(listOf(2), oldList);
       chmod(root.host(listOf(2)).c_str(), static_cast<mode_t>(row.oldMode));
     }
-    std::vector<std::string> env;
-    if (!row.fault.empty()) env = {"ROSTERHOP_FAULT=" + row.fault};
-    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ("o1\tA\n", root.readFile(listOf(2)));
     EXPECT_EQ(row.expected, permissionsOf(root.host(listOf(2))));
@@ -292,7 +296,7 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
   root.writeFile(listOf(1), "o1\tA\n");
   root.writeFile(listOf(2), oldList);
   ASSERT_EQ(0, chown(root.host(listOf(2)).c_str(), 4321, 8765));
-  ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir());
+  ToolRun run = copyOneToTwo(root);
   EXPECT_EQ(0, run.status);
   struct stat info {};
   ASSERT_EQ(0, stat(root.host(listOf(2)).c_str(), &info));

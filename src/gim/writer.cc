@@ -47,7 +47,10 @@ bool createNewList(int tuin, NewList& made) {
 // that did not exist leaves the new file as it was created.
 bool keepPermissions(const BString& oldPath, BFile& file) {
   BNode old(oldPath.String());
-  if (old.InitCheck() != B_OK) return true;
+  if (old.InitCheck() == B_ENTRY_NOT_FOUND) return true;
+  // A list that is there but cannot be looked at is not replaced by one
+  // that anybody may read.
+  if (old.InitCheck() != B_OK) return false;
   mode_t permissions = 0;
   if (old.GetPermissions(&permissions) != B_OK) return false;
   uid_t owner;
