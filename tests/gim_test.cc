@@ -156,6 +156,13 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"end marker inside nicknames", "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n",
        "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n"},
       {"more than 5000 bytes and 511 lines", numberedList(3000), numberedList(3000)},
+      // The list is read in pieces of 64 KiB: lines cross their edges.
+      {"lines across piece edges, last without a line feed", numberedList(9000) + "O9\tlast",
+       numberedList(9000) + "O9\tlast\n"},
+      {"a nickname longer than a piece", "o1\t" + std::string(150000, 'x') + "\nO2\tB\n",
+       "o1\t" + std::string(150000, 'x') + "\nO2\tB\n"},
+      {"a first piece of empty lines", std::string(70000, '\n') + "o1\tA\n" + numberedList(4000),
+       "o1\tA\n" + numberedList(4000)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -196,6 +203,8 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
        "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
       {"no list file", true, false, "", "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
       {"read error", true, true, "read:1:5",
+       "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n"},
+      {"read error after the lines were read", true, true, "read:2:5",
        "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n"},
   };
   for (const Row& row : rows) {

@@ -1,7 +1,9 @@
 // Reads a Gim-ICQ list into the contact table.
 //
-// The whole file is read into one text, which is then walked once, a line at
-// a time, so the work stays linear in the size of the list.
+// The file is read a piece at a time and each line is stored as soon as it is
+// whole, so the work stays linear in the size of the list and the memory
+// close to that of the table alone.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,35 +14,6 @@
 #include "platform/Storage.h"
 
 namespace {
-
-// The whole content of the list, or false after a read error.
-bool readWhole(BFile& file, BString& contents) {
-  off_t size = 0;
-  file.GetSize(&size);  // only a first guess at the room needed
-  if (size < 0 || size >= INT32_MAX) size = 0;
-  // One byte more than the file holds, so the read that meets its end finds room.
-  int32_t room = static_cast<int32_t>(size) + 1;
-  int32_t length = 0;
-  char* buffer = contents.LockBuffer(room);
-  for (;;) {
-    ssize_t got = file.Read(buffer + length, static_cast<size_t>(room - length));
-    if (got < 0) break;
-    if (got == 0) {
-      contents.UnlockBuffer(length);
-      return true;
-    }
-    length += static_cast<int32_t>(got);
-    if (length == room) {
-      // The file grew since its size was taken (or it is not a plain file).
-      if (room == INT32_MAX) break;
-      room = room > INT32_MAX / 2 ? INT32_MAX : room * 2;
-      contents.UnlockBuffer(length);
-      buffer = contents.LockBuffer(room);
-    }
-  }
-  contents.UnlockBuffer(length);
-  return false;
-}
 
 // Stores the contact of one line, given without its line feed and not empty.
 // The UIN field runs up to the first tab and the nickname is the rest with
@@ -65,6 +38,52 @@ void storeLine(const BString& line) {
   contact.uin = convertUin(uinString.String());
 }
 
+// Makes room in the table for the whole list, judged from the lines of its
+// first piece, so that a large table is not copied (and held twice) as it
+// grows. Real lines are at least 8 bytes long (flag, five digits, tab, line
+// feed), which bounds a guess made from unusually short first lines.
+void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
+  if (fileSize <= pieceBytes) return;
+  double perByte = static_cast<double>(contacts) / pieceBytes;
+  double expected = perByte * static_cast<double>(fileSize) * 1.125;
+  list.reserve(static_cast<size_t>(std::min(expected, fileSize / 8.0)) + 1);
+}
+
+// Reads the list a piece at a time and stores each line once it is whole,
+// so that no more than the table and one piece are held at once. Lines end at
+// each line feed; a final line without one is read too, and an empty line
+// holds no contact. The number of contacts, or -1 after a read error.
+int readLines(BFile& file) {
+  constexpr int32_t pieceSize = 64 * 1024;
+  off_t fileSize = 0;
+  file.GetSize(&fileSize);
+  int counter = 0;
+  BString piece;
+  BString line;  // a line begun in an earlier piece, then the whole line
+  for (bool first = true;; first = false) {
+    ssize_t got = file.Read(piece.LockBuffer(pieceSize), pieceSize);
+    piece.UnlockBuffer(got > 0 ? static_cast<int32_t>(got) : 0);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    int32_t start = 0;
+    for (int32_t end; (end = piece.FindFirst('\n', start)) >= 0; start = end + 1) {
+      line.Append(piece.String() + start, end - start);
+      if (line.Length() > 0) {
+        storeLine(line);
+        ++counter;
+      }
+      line.SetTo("");
+    }
+    line.Append(piece.String() + start, piece.Length() - start);
+    if (first) sizeTable(fileSize, piece.Length(), counter);
+  }
+  if (line.Length() > 0) {
+    storeLine(line);
+    ++counter;
+  }
+  return counter;
+}
+
 }  // namespace
 
 void getFromGim(int fuin) {
@@ -75,29 +94,16 @@ void getFromGim(int fuin) {
     std::printf("Error opening contact list.\n");
     std::exit(EXIT_FAILURE);
   }
-  BString contactList;
-  if (!readWhole(gimContact, contactList)) {
+  int counter = readLines(gimContact);
+  if (counter < 0) {
     std::printf("Error reading contact list.\n");
     std::exit(EXIT_FAILURE);
   }
   gimContact.Unset();
 
+  // The dots follow the read, so that a read error is reported before any.
   std::printf("Reading list");
-  int counter = 0;
-  BString line;
-  // Lines end at each line feed; a final line without one is read too, and
-  // an empty line holds no contact.
-  for (int32_t start = 0; start < contactList.Length();) {
-    int32_t end = contactList.FindFirst('\n', start);
-    if (end < 0) end = contactList.Length();
-    if (end > start) {
-      contactList.CopyInto(line, start, end - start);
-      storeLine(line);
-      ++counter;
-      std::printf(".");
-    }
-    start = end + 1;
-  }
+  for (int dot = 0; dot < counter; ++dot) std::printf(".");
   closeList();
   std::printf(" Done\n\nRead %i contacts from Gim-ICQ : %i\n\n\n", counter, fuin);
 }
