@@ -22,7 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
