@@ -50,12 +50,14 @@ import os
 import sys
 
 # Each attribute is the extended attribute "user.NAME": four type bytes, then
-# the data.
+# the data. The four the tool writes come first, in the order it writes them.
+written = ["BEOS:TYPE", "META:nickname", "BECQ:onlinealert", "BECQ:authorised"]
 contacts = sys.argv[1]
 for leaf in sorted(os.listdir(contacts), key=lambda n: (len(n), n)):
     path = os.path.join(contacts, leaf)
     print(f"{leaf} ({os.path.getsize(path)} bytes of data)")
-    for name in os.listxattr(path):
+    names = os.listxattr(path)
+    for name in sorted(names, key=lambda n: (written + [n[5:]]).index(n[5:])):
         value = os.getxattr(path, name)
         text = value[4:].decode("utf-8", "backslashreplace").replace("\0", "\\0")
         print(f"    {name[len('user.'):]:<17} {value[:4].decode('ascii', 'replace')}  \"{text}\"")

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "contacts/contacts.h"
+#include "icbm/icbm.h"
+#include "platform/Fault.h"
 #include "support/icbm_files.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -105,6 +109,34 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
   }
 }
 
+// A listing that fails part way would carry only some of the contacts.
+TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
+  // Listing calls, in order: the count rewinds (1), reads the entries (2)
+  // and their end (3) and rewinds (4); the reader rewinds (5) and reads (6).
+  const std::string head = "\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\n";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;
+  } rows[] = {
+      {"counting", "readdir:2:5", head + "Error reading contact list.\n"},
+      {"rewinding", "readdir:5:5", head + "Error reading contact list.\n"},
+      {"reading", "readdir:6:5", head + "\nReading contact listError reading contact list.\n"},
+  };
+  for (const Row& row : rows) {
+    TempRoot root;
+    layPerson(root, contactsDir(777) + "/1");
+    layPerson(root, contactsDir(777) + "/2");
+    root.writeFile(gimList(111), "o5\tKept\n");
+
+    ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(row.out, run.out) << row.name;
+    EXPECT_EQ(1, run.status) << row.name;
+    EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
+  }
+}
+
 TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
   TempRoot root;
   root.makeDirs(contactsDir(777));
@@ -128,6 +160,43 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
 
   EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
   EXPECT_EQ("o5\t\n", root.readFile(gimList(111)));
+}
+
+// Entries removed between the count and the reading, as by an ICBM client
+// still at work: the seam's hook removes them as the reader rewinds (the
+// fifth listing call, after the four of the count).
+std::string vanishingDir;
+int listingCalls = 0;
+
+int removeTwoAfterTheCount(platform::HostCall call) {
+  if (call == platform::HostCall::ReadDir && ++listingCalls == 5) {
+    unlink((vanishingDir + "/2").c_str());
+    unlink((vanishingDir + "/3").c_str());
+  }
+  return 0;
+}
+
+TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
+  TempRoot root;
+  for (const char* leaf : {"1", "2", "3"})
+    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", nickname("N"s + leaf + '\0')}});
+  vanishingDir = root.host(contactsDir(777));
+  listingCalls = 0;
+  list.clear();
+
+  platform::setFaultHook(removeTwoAfterTheCount);
+  testing::internal::CaptureStdout();
+  getFromICBM(777);
+  std::fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  platform::setFaultHook(nullptr);
+
+  EXPECT_EQ(icbmReading(777, ".", 1, 3), out);
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ(1, list[0].uin);
+  EXPECT_STREQ("N1", list[0].name.String());
+  EXPECT_TRUE(isEndRecord(1));
+  list.clear();
 }
 
 }  // namespace

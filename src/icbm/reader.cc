@@ -39,6 +39,12 @@ int32_t readOnlineAlert(const BNode& node) {
   return first == 0 || first == '0' ? 0 : 1;
 }
 
+// A list read only in part must not be written out as if it were whole.
+[[noreturn]] void stopOnReadError() {
+  std::printf("Error reading contact list.\n");
+  std::exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 void getFromICBM(int fuin) {
@@ -55,7 +61,7 @@ void getFromICBM(int fuin) {
   }
 
   int32_t numOfContacts = icbmContact.CountEntries();
-  icbmContact.Rewind();
+  if (numOfContacts < 0 || icbmContact.Rewind() != B_OK) stopOnReadError();
   std::printf("\nReading contact list");
 
   int counter = 0;
@@ -65,8 +71,11 @@ void getFromICBM(int fuin) {
   BNode personNode;
   std::vector<char> nickname(256);
   while (counter < numOfContacts) {
-    // The directory may have lost entries since it counted them.
-    if (icbmContact.GetNextEntry(&entry, false) != B_OK || entry.GetName(uin) != B_OK) break;
+    // The directory may have lost entries since it counted them; that ends
+    // the list, while an entry that could not be read would lose contacts.
+    status_t status = icbmContact.GetNextEntry(&entry, false);
+    if (status == B_ENTRY_NOT_FOUND) break;
+    if (status != B_OK || entry.GetName(uin) != B_OK) stopOnReadError();
     fileName.SetTo(path.String(), path.Length());
     fileName << "/" << uin;
     if (personNode.SetTo(fileName.String()) != B_OK) std::printf("Node was not okay. Odd\n");
