@@ -33,8 +33,12 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
     Attrs attrs;
     std::string line;
   } rows[] = {
-      {"1", {{"user.META:nickname", nickname("One\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}}, "o1\tOne"},
-      {"2", {{"user.META:nickname", nickname("Two\0"s)}, {"user.BECQ:onlinealert", alert("0\0"s)}}, "O2\tTwo"},
+      {"1",
+       {{"user.META:nickname", nickname("One\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}},
+       "o1\tOne"},
+      {"2",
+       {{"user.META:nickname", nickname("Two\0"s)}, {"user.BECQ:onlinealert", alert("0\0"s)}},
+       "O2\tTwo"},
       {"3", {{"user.BECQ:onlinealert", alert("\x01"s)}}, "o3\t"},
       {"4", {{"user.BECQ:onlinealert", alert("\0"s)}}, "O4\t"},
       {"5", {{"user.BECQ:onlinealert", alert("Y"s)}}, "o5\t"},
@@ -44,7 +48,9 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
       {"9", {{"user.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
       {"10", {{"user.META:nickname", nickname("Tab\there\0"s)}}, "O10\tTab here"},
       {"11", {{"user.META:nickname", nickname("Line\nfeed\0"s)}}, "O11\tLine feed"},
-      {"12", {{"user.META:nickname", nickname("J\xC3\xB6rg \xE2\x98\x85\0"s)}}, "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
+      {"12",
+       {{"user.META:nickname", nickname("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
+       "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
       {"-3", {{"user.META:nickname", nickname("Negative\0"s)}}, "O-3\tNegative"},
       {"99999999999", {}, "O2147483647\t"},
       {"123abc", {{"user.META:nickname", nickname("Digits first\0"s)}}, "O123\tDigits first"},
@@ -100,7 +106,8 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
 
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
 
-    EXPECT_EQ("\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\nError opening contact list.\n", run.out)
+    EXPECT_EQ("\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\nError opening contact list.\n",
+              run.out)
         << row.name;
     EXPECT_EQ("", run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;

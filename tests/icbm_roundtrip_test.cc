@@ -41,7 +41,8 @@ TEST(IcbmRoundTripTest, GimToIcbmToIcbmToGimKeepsEveryContact) {
   ASSERT_EQ(0, there.status) << there.out;
 
   ToolRun across = runTool({"654321", "icbm", "to", "777", "icbm"}, root.dir());
-  EXPECT_EQ("\n" + icbmReading(654321, dots, 600, 600) + icbmWriting(777, bothCreated(777), dots, 600), across.out);
+  EXPECT_EQ("\n" + icbmReading(654321, dots, 600, 600) + icbmWriting(777, bothCreated(777), dots, 600),
+            across.out);
   EXPECT_EQ(0, across.status);
   for (const auto& entry : std::filesystem::directory_iterator(root.host(contactsDir(654321)))) {
     std::string leaf = entry.path().filename();

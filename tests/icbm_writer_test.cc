@@ -35,7 +35,8 @@ off_t sizeOf(const std::string& hostPath) {
 // A Gim-ICQ list of n contacts, UINs 1000 on, every other one alert on.
 std::string numberedList(int n) {
   std::string bytes;
-  for (int i = 0; i < n; ++i) bytes += (i % 2 ? "o" : "O") + std::to_string(1000 + i) + "\tContact " + std::to_string(i) + "\n";
+  for (int i = 0; i < n; ++i)
+    bytes += (i % 2 ? "o" : "O") + std::to_string(1000 + i) + "\tContact " + std::to_string(i) + "\n";
   return bytes;
 }
 
@@ -131,7 +132,8 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
       {"settings denied", "mkdir:1:13",
        "Create access is denied in the specified path.\n"
        "The specified path does not exist or is an empty string.\n"},
-      {"EINVAL", "mkdir:2:22", "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n"},
+      {"EINVAL", "mkdir:2:22",
+       "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n"},
       {"EBUSY", "mkdir:2:16", "A busy node could not be accessed.\n"},
       {"ENOENT", "mkdir:2:2", "The specified path does not exist or is an empty string.\n"},
       {"EIO", "mkdir:2:5", "A file system error prevented the operation.\n"},
@@ -152,9 +154,12 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     TempRoot root;
     root.writeFile(gimList(123456), "o111\tAlice\n");
 
-    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run =
+        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
-    std::string dirMessages = row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
+    // A fault on the second creation comes after the first has succeeded.
+    std::string dirMessages =
+        row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
     EXPECT_EQ("\n" + gimReading(123456, 1) +
                   "Initialising writing of ICBM list for 654321\n\nWriting contact listOkay!\n" + dirMessages,
               run.out)
@@ -176,21 +181,27 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
   } rows[] = {
       {"first contact's nickname", "setxattr:2:28", "Error writing contact 11.\n.", 1, {"22"}},
       {"last contact's last attribute", "setxattr:8:28", ".Error writing contact 22.\n", 1, {"11"}},
-      {"no attributes on this file system", "setxattr:1:95:from",
-       "Error writing contact 11.\nError writing contact 22.\n", 0, {}},
+      {"no attributes on this file system",
+       "setxattr:1:95:from",
+       "Error writing contact 11.\nError writing contact 22.\n",
+       0,
+       {}},
   };
   for (const Row& row : rows) {
     TempRoot root;
     root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
 
-    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run =
+        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
-    EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), row.progress, row.wrote),
-              run.out)
+    EXPECT_EQ(
+        "\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), row.progress, row.wrote),
+        run.out)
         << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     for (const std::string& leaf : row.whole)
-      EXPECT_EQ(writtenAttrs(leaf == "11" ? "Ann" : "Ben", leaf == "22"), rawAttrs(root.host(contactsDir(654321) + "/" + leaf)))
+      EXPECT_EQ(writtenAttrs(leaf == "11" ? "Ann" : "Ben", leaf == "22"),
+                rawAttrs(root.host(contactsDir(654321) + "/" + leaf)))
           << row.name << " " << leaf;
   }
 }
@@ -202,8 +213,9 @@ TEST(IcbmWriterTest, PersonFileNameTakenByADirectoryIsReported) {
 
   ToolRun run = runTool(usageExample, root.dir());
 
-  EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
-            run.out);
+  EXPECT_EQ(
+      "\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
+      run.out);
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
 }
@@ -215,7 +227,8 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   // The Gim-ICQ list is the first file opened, "/boot/home" the second.
   ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open:2:13"}, ROSTERHOP_FAULTY_BINARY);
 
-  EXPECT_EQ("\n" + gimReading(123456, 1) + "Initialising writing of ICBM list for 654321\n\nWriting contact list" +
+  EXPECT_EQ("\n" + gimReading(123456, 1) +
+                "Initialising writing of ICBM list for 654321\n\nWriting contact list" +
                 "Set to, not okay\n" + bothCreated(654321) + ". Done\nWrote 1 contacts\n",
             run.out);
   EXPECT_EQ(0, run.status);

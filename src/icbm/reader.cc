@@ -19,8 +19,7 @@ void readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
   ssize_t got;
   for (;;) {
     got = node.ReadAttr(nicknameAttr, 0, 0, buffer.data(), buffer.size());
-    if (got < static_cast<ssize_t>(buffer.size()) || std::memchr(buffer.data(), 0, buffer.size()))
-      break;
+    if (got < static_cast<ssize_t>(buffer.size()) || std::memchr(buffer.data(), 0, buffer.size())) break;
     attr_info info;
     if (node.GetAttrInfo(nicknameAttr, &info) != B_OK || info.size <= static_cast<off_t>(buffer.size()))
       break;
