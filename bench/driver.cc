@@ -233,7 +233,8 @@ class Bench {
 
   void measure(const Direction& d, size_t n, bool existing) {
     std::vector<Contender> cs = contenders(d, n);
-    int runs = n >= 100000 ? 3 : 5;
+    // Creating 100,000 person files takes seconds: fewer rounds there.
+    int runs = n >= 100000 && std::strcmp(d.to, "icbm") == 0 ? 3 : 5;
     std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
                 existing ? "existing" : "fresh");
     std::fflush(stdout);
@@ -307,8 +308,8 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
       g.push_back({line, r.tool < r.cp});
     }
     if (const Result* p = previous(all, r); p && r.contacts >= 100000) {
-      std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most 11)", where.c_str(),
-                    r.tool / p->tool, p->contacts);
+      std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most 11; the floor x%.2f)",
+                    where.c_str(), r.tool / p->tool, p->contacts, r.floor / p->floor);
       g.push_back({line, r.tool <= 11 * p->tool});
     }
     std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
@@ -321,17 +322,18 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
 std::string table(const std::vector<Result>& all) {
   std::ostringstream t;
   t << "| direction | contacts | target | rosterhop s | floor s | x floor | cp -a s | x cp -a | "
-       "growth x10 | peak MiB (budget) |\n"
+       "growth x10 (floor) | peak MiB (budget) |\n"
     << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
   char cell[400];
   for (const Result& r : all) {
     const Result* p = previous(all, r);
-    char cp[16] = "", ratioCp[16] = "", growth[16] = "";
+    char cp[16] = "", ratioCp[16] = "", growth[32] = "";
     if (r.cp > 0) {
       std::snprintf(cp, sizeof cp, "%.3f", r.cp);
       std::snprintf(ratioCp, sizeof ratioCp, "%.2f", r.tool / r.cp);
     }
-    if (p) std::snprintf(growth, sizeof growth, "%.1f", r.tool / p->tool);
+    if (p)
+      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", r.tool / p->tool, r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
                   "| %s | %zu | %s | %.3f | %.3f | %.2f | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,
