@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -37,6 +36,8 @@ struct Case {
   bool targetExists;
   bool fromThenOn;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> allCases() {
   static const char* names[16] = {
@@ -169,13 +170,12 @@ void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, c
     return;
   }
 
-  // No temporary file is left beside the lists, unless removing it was
-  // itself made to fail.
-  bool unlinkFailed = std::find(fired.begin(), fired.end(), "fired unlink") != fired.end();
+  // No temporary file is left beside the lists, unless every call from the
+  // failure on failed, the removal among them.
   std::set<std::string> lists = before.gimDirEntries;
   lists.insert("user-2");
   for (const std::string& entry : after.gimDirEntries) {
-    if (!unlinkFailed) {
+    if (!c.fromThenOn) {
       EXPECT_TRUE(lists.count(entry)) << "left behind: " << entry;
     }
   }
@@ -211,7 +211,7 @@ void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, c
     EXPECT_TRUE(sourceContact(uin)) << "reported a UIN never read: " << uin;
     EXPECT_TRUE(reported.insert(uin).second) << "reported twice: " << uin;
   }
-  EXPECT_EQ(contacts.size(), wrote + reported.size()) << "a contact neither written nor reported";
+  EXPECT_EQ(contacts.size(), wrote + reported.size()) << "a source contact neither written nor reported";
   EXPECT_EQ(reported.empty() ? 0 : 1, run.status);
   for (const Contact& want : contacts) {
     if (reported.count(want.uin)) continue;
@@ -241,8 +241,9 @@ TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
     std::string fault = "ROSTERHOP_FAULT=any:" + std::to_string(n) + (c.fromThenOn ? ":from" : "");
     ToolRun run = runTool(args, root.dir(), {fault, "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
     std::vector<std::string> fired = readLines(log);
-    SCOPED_TRACE(fault + ", " + std::to_string(fired.size()) + " fired, first " +
-                 (fired.empty() ? "none" : fired.front()) + "\n" + run.out);
+    std::string firedCalls;
+    for (const std::string& line : fired) firedCalls += " " + line.substr(line.find(' ') + 1);
+    SCOPED_TRACE(fault + ", fired:" + firedCalls + "\n" + run.out);
     checkNothingLost(c, run, before, readTarget(root, c), fired);
     if (HasFatalFailure()) return;
     if (fired.empty()) {
