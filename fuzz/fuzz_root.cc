@@ -2,6 +2,8 @@
 
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +16,25 @@ static int removeOne(const char* path, const struct stat*, int, struct FTW*) { r
 
 void removeTree(const std::string& hostDir) { nftw(hostDir.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS); }
 
-void setUpFuzzRoot() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rosterhop-fuzz-XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
+// A fresh directory in base that holds user extended attributes.
+static bool makeRoot(const std::string& base) {
+  std::string pattern = base + "/rosterhop-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  if (setxattr(pattern.c_str(), "user.probe", "1", 1, 0) != 0) {
+    rmdir(pattern.c_str());
+    return false;
+  }
   root = pattern;
+  return true;
+}
+
+void setUpFuzzRoot() {
+  // Memory first: syncs cost nothing there, so many more inputs run a second.
+  const char* tmp = std::getenv("TMPDIR");
+  if (!makeRoot("/dev/shm") && !makeRoot(tmp && *tmp ? tmp : "/tmp")) {
+    std::fprintf(stderr, "no directory with user extended attributes for the fuzz root\n");
+    std::abort();
+  }
   setenv("ROSTERHOP_ROOT", root.c_str(), 1);
   std::string dir = root;
   for (const char* part : {"/boot", "/home", "/config", "/settings", "/GimICQ"}) {

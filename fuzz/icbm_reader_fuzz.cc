@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.done() && names.size() < 64) {
     int kind = in.byte() & 3;
     std::string name = in.bytes(std::max<uint8_t>(in.byte(), 1));
+    if (name.empty()) break;  // the input ended
     std::replace(name.begin(), name.end(), '/', '_');
     std::replace(name.begin(), name.end(), '\0', '_');
     if (name == "." || name == "..") name[0] = '_';

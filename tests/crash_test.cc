@@ -3,10 +3,7 @@
 // whole, and what the killed runs left behind does not disturb the next run.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -16,6 +13,7 @@
 
 #include "support/lists.h"
 #include "support/run_tool.h"
+#include "support/spawn.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -27,23 +25,6 @@ std::vector<Contact> makeContacts(int count, int32_t firstUin, const std::string
   for (int i = 0; i < count; ++i)
     contacts.push_back({firstUin + i, prefix + std::to_string(i) + " K\xc4\xb1l\xc4\xb1\xc3\xa7", i % 3 != 0});
   return contacts;
-}
-
-// Starts the tool on its own, output discarded, under the BeOS root.
-pid_t startTool(const std::vector<std::string>& args, const std::string& root) {
-  std::string rootSetting = "ROSTERHOP_ROOT=" + root;
-  std::vector<char*> argv{const_cast<char*>(ROSTERHOP_BINARY)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  char* envp[] = {const_cast<char*>(rootSetting.c_str()), nullptr};
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    execve(ROSTERHOP_BINARY, argv.data(), envp);
-    _exit(127);
-  }
-  return pid;
 }
 
 TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
@@ -69,18 +50,18 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   const int kills = 40;
   for (int k = 0; k < kills; ++k) {
     root.writeFile(gimListPath(2), oldList);
-    pid_t pid = startTool(args, root.dir());
-    ASSERT_GT(pid, 0);
+    HeldTool tool(args, root.dir());
+    tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killed;
+    kill(tool.pid(), SIGKILL);
+    if (tool.wait() == 128 + SIGKILL) ++killed;
     std::string list = root.readFile(gimListPath(2));
     EXPECT_TRUE(list == oldList || list == newList) << "kill " << k << ": a list of " << list.size() << " bytes";
     if (list == oldList) ++leftOld;
   }
-  std::printf("%d kills, %d in flight (%d left the old list), run time %lld us\n", kills, killed, leftOld,
+  size_t leftovers = snapshotDir(root.host("/boot/home/config/settings/GimICQ")).size() - 2;
+  std::printf("%d kills, %d in flight (%d left the old list, %zu files left behind), run time %lld us\n", kills,
+              killed, leftOld, leftovers,
               static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(runTime).count()));
 
   // The next run, among whatever the killed ones left, replaces the list whole.
