@@ -1,5 +1,7 @@
 #include "platform/Fault.h"
 
+#include "platform/Host.h"
+
 namespace platform {
 
 FaultHook faultHook = nullptr;

@@ -64,9 +64,17 @@ class BNode {
  protected:
   // Opens the host path with these open(2) flags; returns InitCheck().
   status_t OpenHost(const char* hostPath, int flags, mode_t mode = 0666);
+  // The same for a BeOS path.
+  status_t OpenPath(const char* path, int flags, mode_t mode = 0666);
 
   int fd_ = -1;
   status_t status_ = B_NO_INIT;
+
+ private:
+  // Opens path the way this kind of node is opened by SetTo.
+  virtual status_t Open(const char* path);
+  // Lets go of what this kind of node holds besides its descriptor.
+  virtual void Release() {}
 };
 
 class BFile : public BNode {
@@ -76,7 +84,9 @@ class BFile : public BNode {
 
   // Opens path in openMode (B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE, with
   // B_CREATE_FILE, B_ERASE_FILE and B_FAIL_IF_EXISTS as wanted); new files
-  // get 0666 less the umask. Returns InitCheck().
+  // get 0666 less the umask. B_FAIL_IF_EXISTS creates the file, and gives
+  // B_FILE_EXISTS for anything already at the path, a link included.
+  // Returns InitCheck().
   status_t SetTo(const char* path, uint32_t openMode);
   using BNode::SetTo;
 
@@ -96,9 +106,12 @@ class BEntry {
   BEntry();
   BEntry(const char* path, bool traverse = false);
   ~BEntry();
+  BEntry(const BEntry&) = delete;
+  BEntry& operator=(const BEntry&) = delete;
 
-  // Names path, following a final link when traverse is true; B_OK when the
-  // path's directory exists (the entry itself need not). Returns InitCheck().
+  // Names path; B_OK when the path's directory exists (the entry itself
+  // need not). A final link is never followed: traverse true gives
+  // B_BAD_VALUE. Returns InitCheck().
   status_t SetTo(const char* path, bool traverse = false);
   // Releases the entry; it may be set again.
   void Unset();
@@ -137,13 +150,15 @@ class BDirectory : public BNode {
   using BNode::SetTo;
 
   // The number of entries GetNextEntry yields ("." and ".." never count),
-  // or a negative status when the directory is not open.
+  // or a negative status when the directory is not open. The entries then
+  // start again at the first.
   int32_t CountEntries();
   // Starts the entries again at the first.
   status_t Rewind();
-  // Sets entry to the next entry (a final link followed only with
-  // traverse); B_ENTRY_NOT_FOUND after the last. The order is the host
-  // file system's.
+  // Sets entry to the next entry, its path the directory's, "/" and the
+  // name (traverse true gives B_BAD_VALUE, as for BEntry::SetTo);
+  // B_ENTRY_NOT_FOUND after the last, the entry then unset. The order is
+  // the host file system's.
   status_t GetNextEntry(BEntry* entry, bool traverse = false);
 
   // Creates the directory at the absolute path (its parent must exist),
@@ -152,6 +167,9 @@ class BDirectory : public BNode {
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
+  status_t Open(const char* path) override;
+  void Release() override;
+
   struct Listing;
   Listing* listing_ = nullptr;
 };

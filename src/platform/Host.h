@@ -1,0 +1,52 @@
+// Inside the platform layer only: where a BeOS path lies on the host, and
+// the one way every host call is made.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/Fault.h"
+
+namespace platform {
+
+// Set by setFaultHook; null in the tool as shipped.
+extern FaultHook faultHook;
+
+// The host path of an absolute BeOS path: $ROSTERHOP_ROOT (read anew on
+// every call; the host's "/" when unset or empty) followed by the path.
+// B_BAD_VALUE for a null or relative path, B_ENTRY_NOT_FOUND for "".
+status_t hostPath(const char* beosPath, std::string* host);
+
+// Makes one host call of kind unless the fault seam fails it first, in
+// which case the call is not made and the result is -1 with errno set.
+template <typename Call>
+auto hostCall(HostCall kind, Call call) -> decltype(call()) {
+  if (faultHook) {
+    if (int err = faultHook(kind)) {
+      errno = err;
+      return -1;
+    }
+  }
+  return call();
+}
+
+// The same for a call that only succeeds or fails: B_OK or its status.
+template <typename Call>
+status_t hostStatus(HostCall kind, Call call) {
+  return hostCall(kind, call) < 0 ? statusFromErrno(errno) : B_OK;
+}
+
+// One field of an open descriptor's status, taken from it by pick.
+template <typename T, typename Pick>
+status_t statField(int fd, T* field, Pick pick) {
+  if (fd < 0) return B_NO_INIT;
+  struct stat st;
+  status_t status = hostStatus(HostCall::Stat, [&] { return fstat(fd, &st); });
+  if (status == B_OK) *field = pick(st);
+  return status;
+}
+
+}  // namespace platform
