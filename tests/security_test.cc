@@ -3,6 +3,7 @@
 // nicknames, UIN fields and entry names never become paths.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <set>
 #include <string>
 
+#include "contacts/contacts.h"
+#include "gim/gim.h"
+#include "platform/Fault.h"
 #include "support/lists.h"
 #include "support/run_tool.h"
 #include "support/spawn.h"
@@ -42,6 +46,40 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   struct stat st;
   ASSERT_EQ(0, stat(root.host(gimListPath(2)).c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 07777) << "the replaced list is wider than the old one";
+}
+
+// The permission bits of every file but the lists in the Gim-ICQ directory,
+// gathered before each host call the writer makes.
+std::string watchedDir;
+mode_t widestNewFile;
+
+int watchNewFiles(platform::HostCall) {
+  DIR* dir = opendir(watchedDir.c_str());
+  while (dirent* d = dir ? readdir(dir) : nullptr) {
+    struct stat st;
+    std::string name = d->d_name;
+    if (name.rfind("user-", 0) != 0 && lstat((watchedDir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      widestNewFile |= st.st_mode & 07777;
+  }
+  if (dir) closedir(dir);
+  return 0;
+}
+
+TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
+  TempRoot root;
+  root.writeFile(gimListPath(2), "O9\tOld\n");
+  ASSERT_EQ(0, chmod(root.host(gimListPath(2)).c_str(), 0600));
+  list.clear();
+  addContact().name << "Private";
+  closeList();
+
+  watchedDir = root.host(gimDir);
+  widestNewFile = 0;
+  platform::setFaultHook(watchNewFiles);
+  writeToGim(2);
+  platform::setFaultHook(nullptr);
+  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimListPath(2)));
+  EXPECT_EQ(0u, widestNewFile & ~0600u) << "the new list was open to others, mode " << std::oct << widestNewFile;
 }
 
 std::set<std::string> everyPath(const std::string& dir) {
