@@ -1,0 +1,9 @@
+#include "gim/listFile.h"
+
+const char gimDirectory[] = "/boot/home/config/settings/GimICQ";
+
+BString listPath(int uin) {
+  BString path(gimDirectory);
+  path << "/user-" << uin;
+  return path;
+}

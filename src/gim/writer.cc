@@ -1,0 +1,120 @@
+// Writes the contact table out as a Gim-ICQ list.
+//
+// The old list is never opened for writing: the new one is built in a file
+// of its own beside it, synced, and only then renamed over it, so that a run
+// that fails part way leaves the old list as it was.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "contacts/contacts.h"
+#include "gim/gim.h"
+#include "gim/listFile.h"
+#include "platform/Storage.h"
+
+namespace {
+
+// Lines are gathered and written in pieces of about this size.
+constexpr int32_t batchSize = 64 * 1024;
+
+// Tries for a name of the new file that no other file holds.
+constexpr int nameTries = 100;
+
+// The new list, while it is being built.
+struct NewList {
+  BString path;
+  BFile file;
+};
+
+// Creates the new file in the list's directory under a name that cannot be
+// the old list's or another run's: the process id tells runs apart, and a
+// leftover of a killed run with the same id is passed over.
+bool createNewList(int tuin, NewList& made) {
+  for (int attempt = 0; attempt < nameTries; ++attempt) {
+    made.path.SetTo(gimDirectory);
+    made.path << "/.user-" << tuin << ".rosterhop-" << static_cast<int>(getpid()) << "-" << attempt;
+    status_t status =
+        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    if (status == B_OK) return true;
+    if (status != B_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+// Gives the new file the old list's permission bits and, where the system
+// allows, its owner and group, so that a private list stays private. A list
+// that did not exist leaves the new file as it was created.
+bool keepPermissions(const BString& oldPath, BFile& file) {
+  BNode old(oldPath.String());
+  if (old.InitCheck() == B_ENTRY_NOT_FOUND) return true;
+  // A list that is there but cannot be looked at is not replaced by one
+  // that anybody may read.
+  if (old.InitCheck() != B_OK) return false;
+  mode_t permissions = 0;
+  if (old.GetPermissions(&permissions) != B_OK) return false;
+  uid_t owner;
+  gid_t group;
+  // Before the bits: a change of owner may clear set-id bits.
+  if (old.GetOwner(&owner) == B_OK) file.SetOwner(owner);
+  if (old.GetGroup(&group) == B_OK) file.SetGroup(group);
+  return file.SetPermissions(permissions) == B_OK;
+}
+
+// Appends the line of one contact. A tab or line feed in the nickname
+// becomes a space, so that a nickname can never add or split a line.
+void appendLine(BString& lines, const person& contact) {
+  lines << (contact.notify == 0 ? "O" : "o") << contact.uin << "\t";
+  int32_t nameStart = lines.Length();
+  lines << contact.name;
+  lines.ReplaceAll('\t', ' ', nameStart);
+  lines.ReplaceAll('\n', ' ', nameStart);
+  lines << "\n";
+}
+
+bool writeAll(BFile& file, BString& lines) {
+  ssize_t written = file.Write(lines.String(), static_cast<size_t>(lines.Length()));
+  bool whole = written == lines.Length();
+  lines.SetTo("");
+  return whole;
+}
+
+[[noreturn]] void failWriting(NewList& made) {
+  std::printf("Error writing contact list.\n");
+  made.file.Unset();
+  BEntry(made.path.String()).Remove();
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void writeToGim(int tuin) {
+  std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
+  BString path = listPath(tuin);
+  NewList made;
+  if (!createNewList(tuin, made)) {
+    std::printf("Error opening contact list for read / write.\n");
+    std::exit(EXIT_FAILURE);
+  }
+  // Before any contact is in it, so a private list is never readable by others.
+  if (!keepPermissions(path, made.file)) failWriting(made);
+
+  std::printf("Writing list");
+  int counter = 0;
+  BString lines;
+  for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) {
+    appendLine(lines, list[index]);
+    ++counter;
+    std::printf(".");
+    if (lines.Length() >= batchSize && !writeAll(made.file, lines)) failWriting(made);
+  }
+  if (lines.Length() > 0 && !writeAll(made.file, lines)) failWriting(made);
+  if (made.file.Sync() != B_OK) failWriting(made);
+  made.file.Unset();
+  if (BEntry(made.path.String()).Rename(path.String(), true) != B_OK) failWriting(made);
+  // The list is in place by now; syncing its directory only makes the rename
+  // last through a crash, so a failure here changes nothing for the user.
+  BDirectory(gimDirectory).Sync();
+
+  std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);
+}

@@ -1,0 +1,335 @@
+// The Gim-ICQ list as the tool reads and writes it, run as a real process.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "contacts/contacts.h"
+#include "gim/gim.h"
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+const std::string gimDir = "/boot/home/config/settings/GimICQ";
+
+std::string listOf(int uin) { return gimDir + "/user-" + std::to_string(uin); }
+
+// What a successful reader prints for count contacts.
+std::string readerSays(int uin, int count) {
+  return "Grabbing Gim-ICQ List for " + std::to_string(uin) + "\nReading list" +
+         std::string(static_cast<size_t>(count), '.') + " Done\n\nRead " + std::to_string(count) +
+         " contacts from Gim-ICQ : " + std::to_string(uin) + "\n\n\n";
+}
+
+std::string writerStarts(int uin) {
+  return "Initialising writing of Gim-ICQ List for " + std::to_string(uin) + "\n";
+}
+
+// What a successful writer prints for count contacts.
+std::string writerSays(int uin, int count) {
+  return writerStarts(uin) + "Writing list" + std::string(static_cast<size_t>(count), '.') +
+         " Done\n\nWrote " + std::to_string(count) + " contacts to Gim-ICQ UIN: " +
+         std::to_string(uin) + "\n";
+}
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The names in a host directory, sorted.
+std::vector<std::string> entriesOf(const std::string& hostDir) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(hostDir.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t permissionsOf(const std::string& hostPath) {
+  struct stat info {};
+  EXPECT_EQ(0, stat(hostPath.c_str(), &info)) << hostPath;
+  return info.st_mode & 07777;
+}
+
+// count lines "o<uin>\tContact number <uin>\n", uins from 1000 on.
+std::string numberedList(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    int uin = 1000 + i;
+    text += (i % 2 ? "O" : "o") + std::to_string(uin) + "\tContact number " + std::to_string(uin) + "\n";
+  }
+  return text;
+}
+
+// Runs "1 gim to 2 gim", with fault (and a log of what fired) armed when given.
+ToolRun copyOneToTwo(const TempRoot& root, const std::string& fault = "",
+                     const std::string& faultLog = "") {
+  std::vector<std::string> env;
+  if (!fault.empty()) env.push_back("ROSTERHOP_FAULT=" + fault);
+  if (!faultLog.empty()) env.push_back("ROSTERHOP_FAULT_LOG=" + faultLog);
+  return runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env,
+                 fault.empty() ? ROSTERHOP_BINARY : ROSTERHOP_FAULTY_BINARY);
+}
+
+const std::string sixAring = "\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5\xC3\xA5";
+const std::string sixCcedil = "\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7";
+
+// An old target list, longer than any list a row below writes but the big one.
+const std::string oldList = numberedList(40);
+
+TEST(GimListTest, WorkedExamplesPrintAndWriteExactly) {
+  struct Row {
+    const char* name;
+    int fuin, tuin;
+    std::string list;
+    std::string out;
+  } rows[] = {
+      {"three contacts", 123456, 654321, "o123456\tAlice\nO654321\tBob\no777\tCarol\n",
+       "\nGrabbing Gim-ICQ List for 123456\nReading list... Done\n\n"
+       "Read 3 contacts from Gim-ICQ : 123456\n\n\n"
+       "Initialising writing of Gim-ICQ List for 654321\nWriting list... Done\n\n"
+       "Wrote 3 contacts to Gim-ICQ UIN: 654321\n"},
+      {"two contacts, 26 bytes", 123456, 654321, "o123456\tAlice\nO654321\tBob\n",
+       "\nGrabbing Gim-ICQ List for 123456\nReading list.. Done\n\n"
+       "Read 2 contacts from Gim-ICQ : 123456\n\n\n"
+       "Initialising writing of Gim-ICQ List for 654321\nWriting list.. Done\n\n"
+       "Wrote 2 contacts to Gim-ICQ UIN: 654321\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(listOf(row.fuin), row.list);
+    ToolRun run = runTool({std::to_string(row.fuin), "gim", "to", std::to_string(row.tuin), "gim"},
+                          root.dir());
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(row.list, root.readFile(listOf(row.tuin)));
+    EXPECT_EQ(row.list, root.readFile(listOf(row.fuin)));
+  }
+}
+
+TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
+  struct Row {
+    const char* name;
+    std::string list;     // the source list of UIN 1
+    std::string written;  // the list of UIN 2 afterwards
+  } rows[] = {
+      {"lowercase flag first", "o5\tA\n", "o5\tA\n"},
+      {"uppercase flag first", "O5\tA\n", "O5\tA\n"},
+      {"no flag character", "5\tA\n", "O5\tA\n"},
+      {"lowercase flag after the digits", "5o\tA\n", "o5\tA\n"},
+      {"lowercase o later, uppercase O removed", "O12o3\tA\n", "o12\tA\n"},
+      {"lowercase flag inside the digits", "12o3\tA\n", "o123\tA\n"},
+      {"only the first O is removed", "OO5\tA\n", "O0\tA\n"},
+      {"white space and sign before the digits", "o -42\tA\n", "o-42\tA\n"},
+      {"empty UIN field", "\tA\n", "O0\tA\n"},
+      {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n",
+       "o2147483647\tA\nO-2147483648\tB\n"},
+      {"second line keeps its flag", "O1\tA\no2\tB\nO3\tC\n", "O1\tA\no2\tB\nO3\tC\n"},
+      {"further tabs leave the nickname", "o1\tA\tB\t\tC\t\n", "o1\tABC\n"},
+      {"an o in the nickname plays no part", "O1\tBob o\n", "O1\tBob o\n"},
+      {"CR LF keeps the CR in the nickname", "o1\tA\r\nO2\tB\r\n", "o1\tA\r\nO2\tB\r\n"},
+      {"six U+00E5 are text", "o1\tx" + sixAring + "y\nO2\t" + sixAring + "\n",
+       "o1\tx" + sixAring + "y\nO2\t" + sixAring + "\n"},
+      {"six U+00E7 are text", "o1\tx" + sixCcedil + "y\nO2\t" + sixCcedil + "\n",
+       "o1\tx" + sixCcedil + "y\nO2\t" + sixCcedil + "\n"},
+      {"a nickname ending in U+00E7", "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n",
+       "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n"},
+      {"a NUL inside a nickname", std::string("o1\tA\0B\n", 7), std::string("o1\tA\0B\n", 7)},
+      {"final line without a line feed", "o1\tA\nO2\tB", "o1\tA\nO2\tB\n"},
+      {"one line without a line feed", "o7\tA", "o7\tA\n"},
+      {"empty file", "", ""},
+      {"empty lines hold no contact", "\n\no1\tA\n\n\nO2\tB\n\n", "o1\tA\nO2\tB\n"},
+      {"line without a tab is a UIN", "o12\n345\nO6", "o12\t\nO345\t\nO6\t\n"},
+      {"end marker inside nicknames", "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n",
+       "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n"},
+      {"more than 5000 bytes and 511 lines", numberedList(3000), numberedList(3000)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(listOf(1), row.list);
+    root.writeFile(listOf(2), oldList);
+    ToolRun run = copyOneToTwo(root);
+    int count = lineCount(row.written);
+    EXPECT_EQ("\n" + readerSays(1, count) + writerSays(2, count), run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(row.written, root.readFile(listOf(2)));
+    EXPECT_EQ(row.list, root.readFile(listOf(1)));
+    EXPECT_EQ((std::vector<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir)));
+  }
+}
+
+TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
+  TempRoot root;
+  std::string list = numberedList(600) + "O42\tno line feed";
+  root.writeFile(listOf(7), list);
+  ToolRun run = runTool({"7", "gim", "to", "7", "gim"}, root.dir());
+  EXPECT_EQ("\n" + readerSays(7, 601) + writerSays(7, 601), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(list + "\n", root.readFile(listOf(7)));
+  EXPECT_EQ(std::vector<std::string>{"user-7"}, entriesOf(root.host(gimDir)));
+}
+
+TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
+  struct Row {
+    const char* name;
+    bool withDirectory;  // the GimICQ directory and the old list of UIN 2
+    bool withSource;
+    std::string fault;
+    std::string out;
+  } rows[] = {
+      {"no GimICQ directory", false, false, "",
+       "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
+      {"no list file", true, false, "", "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
+      {"read error", true, true, "read:1:5",
+       "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    if (row.withDirectory) root.writeFile(listOf(2), oldList);
+    if (row.withSource) root.writeFile(listOf(1), "o1\tA\n");
+    ToolRun run = copyOneToTwo(root, row.fault);
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(1, run.status);
+    if (row.withDirectory)
+      EXPECT_EQ(oldList, root.readFile(listOf(2)));
+    else
+      EXPECT_FALSE(root.exists(gimDir));
+  }
+}
+
+TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
+  struct Row {
+    const char* name;
+    std::string list;
+    std::string fault;
+    bool beforeWriting;  // fails before "Writing list" is printed
+  } rows[] = {
+      {"the only write", "o1\tA\nO2\tB\n", "write:1:28", false},
+      {"the second of two writes", numberedList(3000), "write:2:28", false},
+      {"the sync", "o1\tA\nO2\tB\n", "fsync:1:5", false},
+      {"the rename", "o1\tA\nO2\tB\n", "rename:1:5", false},
+      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod:1:1", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(listOf(1), row.list);
+    root.writeFile(listOf(2), oldList);
+    chmod(root.host(listOf(2)).c_str(), 0640);
+    std::string log = root.dir() + "/fault.log";
+    ToolRun run = copyOneToTwo(root, row.fault, log);
+    int count = lineCount(row.list);
+    std::string writing =
+        row.beforeWriting ? "" : "Writing list" + std::string(static_cast<size_t>(count), '.');
+    EXPECT_EQ("\n" + readerSays(1, count) + writerStarts(2) + writing +
+                  "Error writing contact list.\n",
+              run.out);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("fired " + row.fault.substr(0, row.fault.find(':')) + "\n", root.readFile("/fault.log"));
+    EXPECT_EQ(oldList, root.readFile(listOf(2)));
+    EXPECT_EQ(0640u, permissionsOf(root.host(listOf(2))));
+    EXPECT_EQ((std::vector<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir)));
+  }
+}
+
+TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {
+  TempRoot root;
+  root.makeDirs("/boot/home/config/settings/BeCQ-1/contacts");
+  ToolRun run = runTool({"1", "icbm", "to", "2", "gim"}, root.dir());
+  const std::string tail = writerStarts(2) + "Error opening contact list for read / write.\n";
+  ASSERT_GE(run.out.size(), tail.size()) << run.out;
+  EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
+  EXPECT_EQ(1, run.status);
+  EXPECT_FALSE(root.exists(gimDir));
+}
+
+TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct Row {
+    const char* name;
+    int oldMode;  // -1: no old list
+    std::string fault;
+    mode_t expected;
+  } rows[] = {
+      {"private list", 0600, "", 0600},
+      {"group-readable list", 0640, "", 0640},
+      {"read-only list", 0444, "", 0444},
+      {"no old list", -1, "", static_cast<mode_t>(0666 & ~mask)},
+      {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(listOf(1), "o1\tA\n");
+    if (row.oldMode >= 0) {
+      root.writeFile(listOf(2), oldList);
+      chmod(root.host(listOf(2)).c_str(), static_cast<mode_t>(row.oldMode));
+    }
+    ToolRun run = copyOneToTwo(root, row.fault);
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("o1\tA\n", root.readFile(listOf(2)));
+    EXPECT_EQ(row.expected, permissionsOf(root.host(listOf(2))));
+  }
+}
+
+TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
+  TempRoot root;
+  root.writeFile(listOf(1), "o1\tA\n");
+  root.writeFile(listOf(2), oldList);
+  ASSERT_EQ(0, chown(root.host(listOf(2)).c_str(), 4321, 8765));
+  ToolRun run = copyOneToTwo(root);
+  EXPECT_EQ(0, run.status);
+  struct stat info {};
+  ASSERT_EQ(0, stat(root.host(listOf(2)).c_str(), &info));
+  EXPECT_EQ(4321u, info.st_uid);
+  EXPECT_EQ(8765u, info.st_gid);
+}
+
+// A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,
+// as another form may carry them, and alert values other than 0 and 1.
+TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
+  TempRoot root;
+  root.makeDirs(gimDir);
+  list.clear();
+  struct Contact {
+    int32_t uin;
+    std::string name;
+    int32_t notify;
+  } contacts[] = {
+      {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0},
+  };
+  for (const Contact& c : contacts) {
+    person& p = addContact();
+    p.uin = c.uin;
+    p.name << c.name.c_str();
+    p.notify = c.notify;
+  }
+  closeList();
+  testing::internal::CaptureStdout();
+  writeToGim(9);
+  std::string out = testing::internal::GetCapturedStdout();
+  list.clear();
+  EXPECT_EQ(writerSays(9, 5), out);
+  EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(listOf(9)));
+}
+
+}  // namespace
