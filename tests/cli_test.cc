@@ -31,4 +31,70 @@ TEST(CommandLineTest, UsageErrorsPrintTheUsageTextAndTouchNothing) {
   }
 }
 
+// The source UIN a run reads is the one its reader announces.
+TEST(CommandLineTest, UinWordsConvertLikeStrtol) {
+  struct Row {
+    const char* word;
+    const char* uin;
+  } rows[] = {
+      {"abc", "0"},
+      {"12abc", "12"},
+      {"  42", "42"},
+      {"-5", "-5"},
+      {"99999999999", "2147483647"},
+      {"-99999999999", "-2147483648"},
+  };
+  for (const Row& row : rows) {
+    TempRoot root(false);
+    ToolRun run = runTool({row.word, "gim", "to", "1", "gim"}, root.dir());
+    EXPECT_EQ(std::string("\nGrabbing Gim-ICQ List for ") + row.uin + "\nError opening contact list.\n",
+              run.out)
+        << row.word;
+    EXPECT_EQ(1, run.status) << row.word;
+  }
+}
+
+class CommandLineRunTest : public ::testing::Test {
+ protected:
+  const std::string source = "/boot/home/config/settings/GimICQ/user-123456";
+  const std::string target = "/boot/home/config/settings/GimICQ/user-654321";
+  const std::string readerOutput =
+      "\nGrabbing Gim-ICQ List for 123456\nReading list.. Done\n\n"
+      "Read 2 contacts from Gim-ICQ : 123456\n\n\n";
+  TempRoot root{false};
+
+  void SetUp() override { root.writeFile(source, "o123456\tAlice\nO654321\tBob\n"); }
+};
+
+TEST_F(CommandLineRunTest, JoiningWordAndExtraWordsAreNotExamined) {
+  const std::string written =
+      "Initialising writing of Gim-ICQ List for 654321\nWriting list.. Done\n\n"
+      "Wrote 2 contacts to Gim-ICQ UIN: 654321\n";
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+  } rows[] = {
+      {"to", {"123456", "gim", "to", "654321", "gim"}},
+      {"into", {"123456", "gim", "into", "654321", "gim"}},
+      {"empty joining word", {"123456", "gim", "", "654321", "gim"}},
+      {"extra words", {"123456", "gim", "to", "654321", "gim", "icbm", "more"}},
+  };
+  for (const Row& row : rows) {
+    ToolRun run = runTool(row.args, root.dir());
+    EXPECT_EQ(readerOutput + written, run.out) << row.name;
+    EXPECT_EQ(0, run.status) << row.name;
+    EXPECT_EQ("o123456\tAlice\nO654321\tBob\n", root.readFile(target)) << row.name;
+  }
+}
+
+TEST_F(CommandLineRunTest, UnknownTargetKeywordComesAfterTheReaderAndWritesNothing) {
+  for (const char* keyword : {"ICBM", "gim ", "", "aim"}) {
+    ToolRun run = runTool({"123456", "gim", "to", "654321", keyword}, root.dir());
+    EXPECT_EQ(readerOutput + std::string(usageText).substr(1), run.out) << '"' << keyword << '"';
+    EXPECT_EQ(1, run.status) << '"' << keyword << '"';
+    EXPECT_FALSE(root.exists(target)) << '"' << keyword << '"';
+    EXPECT_FALSE(root.exists("/boot/home/config/settings/BeCQ-654321")) << '"' << keyword << '"';
+  }
+}
+
 }  // namespace

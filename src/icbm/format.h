@@ -1,0 +1,23 @@
+// The on-disk form of an ICBM contacts directory, shared by its reader and
+// writer: the paths a UIN gives and the attributes of a person file.
+#pragma once
+
+#include "platform/BString.h"
+
+// The settings directory of a UIN; its contacts directory is this and
+// "/contacts", and each person file there is named by the contact's UIN.
+inline BString settingsPath(int uin) {
+  BString path("/boot/home/config/settings/BeCQ-");
+  path << uin;
+  return path;
+}
+
+inline constexpr char contactsLeaf[] = "/contacts";
+
+// The attributes of a person file; its data is never used.
+inline constexpr char typeAttr[] = "BEOS:TYPE";
+inline constexpr char nicknameAttr[] = "META:nickname";
+inline constexpr char onlineAlertAttr[] = "BECQ:onlinealert";
+inline constexpr char authorisedAttr[] = "BECQ:authorised";
+
+inline constexpr char personType[] = "application/x-person";

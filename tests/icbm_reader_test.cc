@@ -1,0 +1,209 @@
+// The ICBM reader as a real process, writing what it read as a Gim-ICQ list:
+// whole output, exit status and the list's lines.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contacts/contacts.h"
+#include "icbm/icbm.h"
+#include "platform/Fault.h"
+#include "support/icbm_files.h"
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::vector<std::string> toGim{"777", "icbm", "to", "111", "gim"};
+
+std::string nickname(const std::string& data) { return typed(0x43535452, data); }
+std::string alert(const std::string& data) { return typed(0x424F4F4C, data); }
+
+// Every directory entry is a contact, named by its leading number; the
+// alert is off only for a first byte of 0 or "0".
+TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
+  const std::string longName(150, 'n');
+  struct Row {
+    const char* leaf;
+    Attrs attrs;
+    std::string line;
+  } rows[] = {
+      {"1",
+       {{"user.META:nickname", nickname("One\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}},
+       "o1\tOne"},
+      {"2",
+       {{"user.META:nickname", nickname("Two\0"s)}, {"user.BECQ:onlinealert", alert("0\0"s)}},
+       "O2\tTwo"},
+      {"3", {{"user.BECQ:onlinealert", alert("\x01"s)}}, "o3\t"},
+      {"4", {{"user.BECQ:onlinealert", alert("\0"s)}}, "O4\t"},
+      {"5", {{"user.BECQ:onlinealert", alert("Y"s)}}, "o5\t"},
+      {"6", {{"user.META:nickname", nickname(longName + '\0')}}, "O6\t" + longName},
+      {"7", {{"user.META:nickname", nickname("Without NUL"s)}}, "O7\tWithout NUL"},
+      {"8", {{"user.META:nickname", nickname("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
+      {"9", {{"user.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
+      {"10", {{"user.META:nickname", nickname("Tab\there\0"s)}}, "O10\tTab here"},
+      {"11", {{"user.META:nickname", nickname("Line\nfeed\0"s)}}, "O11\tLine feed"},
+      {"12",
+       {{"user.META:nickname", nickname("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
+       "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
+      {"-3", {{"user.META:nickname", nickname("Negative\0"s)}}, "O-3\tNegative"},
+      {"99999999999", {}, "O2147483647\t"},
+      {"123abc", {{"user.META:nickname", nickname("Digits first\0"s)}}, "O123\tDigits first"},
+      {"notes", {}, "O0\t"},
+  };
+  TempRoot root;
+  root.makeDirs("/boot/home/config/settings/GimICQ");
+  std::multiset<std::string> expected;
+  for (const Row& row : rows) {
+    layPerson(root, contactsDir(777) + "/" + row.leaf, row.attrs);
+    expected.insert(row.line);
+  }
+  root.makeDirs(contactsDir(777) + "/subdirectory");
+  expected.insert("O0\t");
+  int n = static_cast<int>(expected.size());
+
+  ToolRun run = runTool(toGim, root.dir());
+
+  EXPECT_EQ("\n" + icbmReading(777, std::string(n, '.'), n, n) + gimWriting(111, n), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(expected, linesOf(root.readFile(gimList(111))));
+}
+
+TEST(IcbmReaderTest, EntryThatDoesNotOpenIsStillAContact) {
+  TempRoot root;
+  root.makeDirs(contactsDir(777));
+  root.makeDirs("/boot/home/config/settings/GimICQ");
+  ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
+
+  ToolRun run = runTool(toGim, root.dir());
+
+  EXPECT_EQ("\n" + icbmReading(777, "Node was not okay. Odd\n.", 1, 1) + gimWriting(111, 1), run.out);
+  EXPECT_EQ("O555\t\n", root.readFile(gimList(111)));
+}
+
+// A source that is not there must never empty the target.
+TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
+  struct Row {
+    const char* name;
+    bool contactsIsAFile;
+    const char* targetKeyword;
+  } rows[] = {
+      {"missing, to gim", false, "gim"},
+      {"missing, to icbm", false, "icbm"},
+      {"a plain file, to gim", true, "gim"},
+  };
+  for (const Row& row : rows) {
+    TempRoot root;
+    if (row.contactsIsAFile) root.writeFile(contactsDir(777), "");
+    root.writeFile(gimList(111), "o5\tKept\n");
+    Attrs kept = {{"user.META:nickname", nickname("Kept\0"s)}};
+    layPerson(root, contactsDir(111) + "/5", kept);
+
+    ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
+
+    EXPECT_EQ("\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\nError opening contact list.\n",
+              run.out)
+        << row.name;
+    EXPECT_EQ("", run.err) << row.name;
+    EXPECT_EQ(1, run.status) << row.name;
+    EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
+    EXPECT_EQ(kept, rawAttrs(root.host(contactsDir(111) + "/5"))) << row.name;
+  }
+}
+
+// A listing that fails part way would carry only some of the contacts.
+TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
+  // Listing calls, in order: the count rewinds (1), reads the entries (2)
+  // and their end (3) and rewinds (4); the reader rewinds (5) and reads (6).
+  const std::string head = "\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\n";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;
+  } rows[] = {
+      {"counting", "readdir:2:5", head + "Error reading contact list.\n"},
+      {"rewinding", "readdir:5:5", head + "Error reading contact list.\n"},
+      {"reading", "readdir:6:5", head + "\nReading contact listError reading contact list.\n"},
+  };
+  for (const Row& row : rows) {
+    TempRoot root;
+    layPerson(root, contactsDir(777) + "/1");
+    layPerson(root, contactsDir(777) + "/2");
+    root.writeFile(gimList(111), "o5\tKept\n");
+
+    ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(row.out, run.out) << row.name;
+    EXPECT_EQ(1, run.status) << row.name;
+    EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
+  }
+}
+
+TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
+  TempRoot root;
+  root.makeDirs(contactsDir(777));
+  root.writeFile(gimList(111), "o5\tReplaced\n");
+
+  ToolRun run = runTool(toGim, root.dir());
+
+  EXPECT_EQ("\n" + icbmReading(777, "", 0, 0) + gimWriting(111, 0), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", root.readFile(gimList(111)));
+}
+
+TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
+  TempRoot root;
+  root.makeDirs("/boot/home/config/settings/GimICQ");
+  layPerson(root, contactsDir(777) + "/5",
+            {{"user.META:nickname", nickname("Lost\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}});
+
+  // The nickname is the first attribute read.
+  ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr:1:5"}, ROSTERHOP_FAULTY_BINARY);
+
+  EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
+  EXPECT_EQ("o5\t\n", root.readFile(gimList(111)));
+}
+
+// Entries removed between the count and the reading, as by an ICBM client
+// still at work: the seam's hook removes them as the reader rewinds (the
+// fifth listing call, after the four of the count).
+std::string vanishingDir;
+int listingCalls = 0;
+
+int removeTwoAfterTheCount(platform::HostCall call) {
+  if (call == platform::HostCall::ReadDir && ++listingCalls == 5) {
+    unlink((vanishingDir + "/2").c_str());
+    unlink((vanishingDir + "/3").c_str());
+  }
+  return 0;
+}
+
+TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
+  TempRoot root;
+  for (const char* leaf : {"1", "2", "3"})
+    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", nickname("N"s + leaf + '\0')}});
+  vanishingDir = root.host(contactsDir(777));
+  listingCalls = 0;
+  list.clear();
+
+  platform::setFaultHook(removeTwoAfterTheCount);
+  testing::internal::CaptureStdout();
+  getFromICBM(777);
+  std::fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  platform::setFaultHook(nullptr);
+
+  EXPECT_EQ(icbmReading(777, ".", 1, 3), out);
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ(1, list[0].uin);
+  EXPECT_STREQ("N1", list[0].name.String());
+  EXPECT_TRUE(isEndRecord(1));
+  list.clear();
+}
+
+}  // namespace
