@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/icbm_files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/icbm_files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -61,9 +62,9 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   TempRoot root;
   std::string dir = contactsDir(654321);
   root.writeFile(dir + "/111", "old data");
-  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typed(0x43535452, "Old name\0"s));
+  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typedString("Old name\0"s));
   writeRawXattr(root.host(dir + "/111"), "user.extra", "kept");
-  Attrs stranger = {{"user.META:nickname", typed(0x43535452, "Stranger\0"s)}};
+  Attrs stranger = {{"user.META:nickname", typedString("Stranger\0"s)}};
   layPerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
   root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
@@ -160,9 +161,7 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     // A fault on the second creation comes after the first has succeeded.
     std::string dirMessages =
         row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
-    EXPECT_EQ("\n" + gimReading(123456, 1) +
-                  "Initialising writing of ICBM list for 654321\n\nWriting contact listOkay!\n" + dirMessages,
-              run.out)
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
         << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists(contactsDir(654321))) << row.name;
@@ -227,9 +226,8 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   // The Gim-ICQ list is the first file opened, "/boot/home" the second.
   ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open:2:13"}, ROSTERHOP_FAULTY_BINARY);
 
-  EXPECT_EQ("\n" + gimReading(123456, 1) +
-                "Initialising writing of ICBM list for 654321\n\nWriting contact list" +
-                "Set to, not okay\n" + bothCreated(654321) + ". Done\nWrote 1 contacts\n",
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Set to, not okay\n" + bothCreated(654321) +
+                ". Done\nWrote 1 contacts\n",
             run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
