@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/lists.h"
+#include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -53,20 +53,21 @@ std::vector<Case> allCases() {
 
 // Lays the source list of UIN 1 and, when wanted, an old target list of UIN 2.
 void layFixture(const TempRoot& root, const Case& c) {
-  root.makeDirs("/boot/home/config/settings/GimICQ");
+  root.makeDirs(gimDir());
   if (c.fromGim) {
-    root.writeFile(gimListPath(1), gimListText(contacts));
+    root.writeFile(gimList(1), gimListText(contacts));
   } else {
     for (const Contact& contact : contacts)
-      writePersonFile(root, 1, std::to_string(contact.uin), personXattrs(contact));
+      layPerson(root, contactsDir(1) + "/" + std::to_string(contact.uin),
+                writtenAttrs(contact.name, contact.notify));
   }
   if (!c.targetExists) return;
   if (c.toGim) {
-    root.writeFile(gimListPath(2), oldList);
-    chmod(root.host(gimListPath(2)).c_str(), 0600);
+    root.writeFile(gimList(2), oldList);
+    chmod(root.host(gimList(2)).c_str(), 0600);
   } else {
-    writePersonFile(root, 2, "111", personXattrs(oldContact), "stale data");
-    writePersonFile(root, 2, "999", personXattrs(strangerContact));
+    layPerson(root, contactsDir(2) + "/111", writtenAttrs(oldContact.name, oldContact.notify), "stale data");
+    layPerson(root, contactsDir(2) + "/999", writtenAttrs(strangerContact.name, strangerContact.notify));
   }
 }
 
@@ -81,13 +82,12 @@ struct Target {
 Target readTarget(const TempRoot& root, const Case& c) {
   Target t;
   if (c.toGim) {
-    t.listExists = root.exists(gimListPath(2));
-    if (t.listExists) t.list = root.readFile(gimListPath(2));
+    t.listExists = root.exists(gimList(2));
+    if (t.listExists) t.list = root.readFile(gimList(2));
   } else {
-    t.persons = snapshotDir(root.host(icbmContactsPath(2)));
+    t.persons = snapshotDir(root.host(contactsDir(2)));
   }
-  for (const auto& entry : snapshotDir(root.host("/boot/home/config/settings/GimICQ")))
-    t.gimDirEntries.insert(entry.first);
+  t.gimDirEntries = entriesOf(root.host(gimDir()));
   return t;
 }
 
@@ -125,7 +125,7 @@ bool isWrittenPerson(const EntryState& state, const Contact& want, const Case& c
   for (const Contact& variant : {want, Contact{want.uin, "", want.notify}, Contact{want.uin, want.name, 0},
                                  Contact{want.uin, "", 0}}) {
     if (!readFrom(variant, want, c.fromGim, exact)) continue;
-    std::map<std::string, std::string> expected = personXattrs(variant);
+    Attrs expected = writtenAttrs(variant.name, variant.notify);
     bool same = true;
     for (const auto& [name, value] : expected) {
       auto it = state.xattrs.find(name);

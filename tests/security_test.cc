@@ -15,36 +15,34 @@
 #include "contacts/contacts.h"
 #include "gim/gim.h"
 #include "platform/Fault.h"
-#include "support/lists.h"
+#include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/spawn.h"
 #include "support/temp_root.h"
 
 namespace {
 
-const std::string gimDir = "/boot/home/config/settings/GimICQ";
-
 TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   TempRoot root(false);
   const std::string newList = "o1\tAlice\nO2\tBob\n";
-  root.writeFile(gimListPath(1), newList);
-  root.writeFile(gimListPath(2), "O9\tOld\n");
-  chmod(root.host(gimListPath(2)).c_str(), 0600);
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimList(2), "O9\tOld\n");
+  chmod(root.host(gimList(2)).c_str(), 0600);
   root.writeFile("/boot/home/victim", "precious");
 
   // Links at the names the writer tries first for this process.
   HeldTool tool({"1", "gim", "to", "2", "gim"}, root.dir());
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string planted = root.host(gimDir + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
+    std::string planted = root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
                                     std::to_string(attempt));
     ASSERT_EQ(0, symlink(root.host("/boot/home/victim").c_str(), planted.c_str()));
   }
   tool.release();
   EXPECT_EQ(0, tool.wait());
   EXPECT_EQ("precious", root.readFile("/boot/home/victim"));
-  EXPECT_EQ(newList, root.readFile(gimListPath(2)));
+  EXPECT_EQ(newList, root.readFile(gimList(2)));
   struct stat st;
-  ASSERT_EQ(0, stat(root.host(gimListPath(2)).c_str(), &st));
+  ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 07777) << "the replaced list is wider than the old one";
 }
 
@@ -67,18 +65,18 @@ int watchNewFiles(platform::HostCall) {
 
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
   TempRoot root;
-  root.writeFile(gimListPath(2), "O9\tOld\n");
-  ASSERT_EQ(0, chmod(root.host(gimListPath(2)).c_str(), 0600));
+  root.writeFile(gimList(2), "O9\tOld\n");
+  ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0600));
   list.clear();
   addContact().name << "Private";
   closeList();
 
-  watchedDir = root.host(gimDir);
+  watchedDir = root.host(gimDir());
   widestNewFile = 0;
   platform::setFaultHook(watchNewFiles);
   writeToGim(2);
   platform::setFaultHook(nullptr);
-  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimListPath(2)));
+  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
   EXPECT_EQ(0u, widestNewFile & ~0600u) << "the new list was open to others, mode " << std::oct << widestNewFile;
 }
 
@@ -95,14 +93,14 @@ std::set<std::string> everyPath(const std::string& dir) {
 
 TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   TempRoot root(false);
-  root.writeFile(gimListPath(1),
+  root.writeFile(gimList(1),
                  "o../../../../victim\t../../x\n"
                  "O/boot/home/victim\t/boot/home/victim\n"
                  "o7/../8\t%s%n%s\n"
                  "O-12\t..\n");
-  writePersonFile(root, 3, "..hidden", personXattrs({5, "../../../../victim", 1}));
-  writePersonFile(root, 3, " -6 ..", personXattrs({6, "/etc/passwd", 0}));
-  root.makeDirs(icbmContactsPath(2));
+  layPerson(root, contactsDir(3) + "/..hidden", writtenAttrs("../../../../victim", true));
+  layPerson(root, contactsDir(3) + "/ -6 ..", writtenAttrs("/etc/passwd", false));
+  root.makeDirs(contactsDir(2));
   std::set<std::string> before = everyPath(root.dir());
 
   ASSERT_EQ(0, runTool({"1", "gim", "to", "2", "icbm"}, root.dir()).status);
@@ -110,11 +108,11 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
 
   // Person files named by the contacts' UINs alone, and the one new list.
   std::set<std::string> expected = before;
-  for (const char* uin : {"0", "7", "-12"}) expected.insert(root.host(icbmContactsPath(2) + "/" + uin));
-  expected.insert(root.host(gimListPath(4)));
+  for (const char* uin : {"0", "7", "-12"}) expected.insert(root.host(contactsDir(2) + "/" + uin));
+  expected.insert(root.host(gimList(4)));
   EXPECT_EQ(expected, everyPath(root.dir()));
   std::vector<Contact> written;
-  ASSERT_TRUE(parseGimList(root.readFile(gimListPath(4)), &written));
+  ASSERT_TRUE(parseGimList(root.readFile(gimList(4)), &written));
   EXPECT_EQ(2u, written.size());
   for (const Contact& c : {Contact{0, "../../../../victim", 1}, Contact{-6, "/etc/passwd", 0}})
     EXPECT_NE(written.end(), std::find(written.begin(), written.end(), c)) << c.name;

@@ -1,14 +1,31 @@
 // Gim-ICQ lists and ICBM person files as the tests lay them out and read
-// them back.
+// them back, and what a run left in a host directory.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/paths.h"
 #include "support/temp_root.h"
+
+struct Contact {
+  int32_t uin;
+  std::string name;
+  int notify;  // the alert: on for any value but 0
+};
+bool operator==(const Contact& a, const Contact& b);
+
+// The list file's bytes the Gim-ICQ writer gives for these contacts.
+std::string gimListText(const std::vector<Contact>& contacts);
+// The contacts of a list text the Gim-ICQ writer made, in line order; false
+// when a line is not of the writer's form.
+bool parseGimList(const std::string& text, std::vector<Contact>* contacts);
+// The lines of a Gim-ICQ list, as a set: the ICBM reader keeps the
+// directory's order, which is the file system's.
+std::multiset<std::string> linesOf(const std::string& listBytes);
 
 // Every "user." extended attribute of a host path, by its full name, with
 // its raw value (the four type bytes, then the data).
@@ -27,6 +44,14 @@ Attrs writtenAttrs(const std::string& nickname, bool alert);
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
                const std::string& data = "");
 
-// The lines of a Gim-ICQ list, as a set: the ICBM reader keeps the
-// directory's order, which is the file system's.
-std::multiset<std::string> linesOf(const std::string& listBytes);
+// The names in a host directory; fails the test when it cannot be listed.
+std::set<std::string> entriesOf(const std::string& hostDir);
+// One host file or directory entry: its data and every extended attribute,
+// "user." or not.
+struct EntryState {
+  std::string data;
+  Attrs xattrs;
+  bool operator==(const EntryState& other) const { return data == other.data && xattrs == other.xattrs; }
+};
+// Every entry of a host directory by name (empty when it does not exist).
+std::map<std::string, EntryState> snapshotDir(const std::string& hostDir);
