@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cstdlib>
@@ -16,6 +17,13 @@ std::string gimListText(const std::vector<Contact>& contacts) {
   std::string text;
   for (const Contact& c : contacts) text += (c.notify ? "o" : "O") + std::to_string(c.uin) + "\t" + c.name + "\n";
   return text;
+}
+
+std::string numberedList(int count) {
+  std::vector<Contact> contacts;
+  for (int uin = 1000; uin < 1000 + count; ++uin)
+    contacts.push_back({uin, "Contact number " + std::to_string(uin), uin % 2 == 0});
+  return gimListText(contacts);
 }
 
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts) {
@@ -84,6 +92,12 @@ Attrs writtenAttrs(const std::string& nickname, bool alert) {
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs, const std::string& data) {
   root.writeFile(beosPath, data);
   for (const auto& [name, value] : attrs) writeRawXattr(root.host(beosPath), name, value);
+}
+
+mode_t permissionsOf(const std::string& hostPath) {
+  struct stat info {};
+  EXPECT_EQ(0, stat(hostPath.c_str(), &info)) << hostPath;
+  return info.st_mode & 07777;
 }
 
 // The names in a host directory; false when it cannot be listed.

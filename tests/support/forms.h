@@ -2,6 +2,8 @@
 // them back, and what a run left in a host directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -20,6 +22,9 @@ bool operator==(const Contact& a, const Contact& b);
 
 // The list file's bytes the Gim-ICQ writer gives for these contacts.
 std::string gimListText(const std::vector<Contact>& contacts);
+// A list of count contacts, UINs from 1000 on, each named "Contact number"
+// and its UIN, the alert on for the first and every other one after it.
+std::string numberedList(int count);
 // The contacts of a list text the Gim-ICQ writer made, in line order; false
 // when a line is not of the writer's form.
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts);
@@ -44,6 +49,8 @@ Attrs writtenAttrs(const std::string& nickname, bool alert);
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
                const std::string& data = "");
 
+// The permission bits of a host path; fails the test when it is not there.
+mode_t permissionsOf(const std::string& hostPath);
 // The names in a host directory; fails the test when it cannot be listed.
 std::set<std::string> entriesOf(const std::string& hostDir);
 // One host file or directory entry: its data and every extended attribute,
