@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,25 +19,10 @@ using namespace std::string_literals;
 
 const std::vector<std::string> usageExample{"123456", "gim", "to", "654321", "icbm"};
 
-std::set<std::string> leavesOf(const std::string& hostDir) {
-  std::set<std::string> leaves;
-  for (const auto& entry : std::filesystem::directory_iterator(hostDir))
-    leaves.insert(entry.path().filename());
-  return leaves;
-}
-
 off_t sizeOf(const std::string& hostPath) {
   struct stat st {};
   stat(hostPath.c_str(), &st);
   return st.st_size;
-}
-
-// A Gim-ICQ list of n contacts, UINs 1000 on, every other one alert on.
-std::string numberedList(int n) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i)
-    bytes += (i % 2 ? "o" : "O") + std::to_string(1000 + i) + "\tContact " + std::to_string(i) + "\n";
-  return bytes;
 }
 
 TEST(IcbmWriterTest, UsageExampleCreatesBothDirectoriesAndOnePersonFileEach) {
@@ -51,7 +35,7 @@ TEST(IcbmWriterTest, UsageExampleCreatesBothDirectoriesAndOnePersonFileEach) {
   EXPECT_EQ("", run.err);
   EXPECT_EQ(0, run.status);
   std::string dir = root.host(contactsDir(654321));
-  EXPECT_EQ((std::set<std::string>{"111", "222", "333"}), leavesOf(dir));
+  EXPECT_EQ((std::set<std::string>{"111", "222", "333"}), entriesOf(dir));
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(dir + "/111"));
   EXPECT_EQ(writtenAttrs("Bob", false), rawAttrs(dir + "/222"));
   EXPECT_EQ(writtenAttrs("", false), rawAttrs(dir + "/333"));
@@ -91,7 +75,7 @@ TEST(IcbmWriterTest, WarningAppearsAboveOneHundredContacts) {
     EXPECT_EQ("\n" + gimReading(123456, n) + icbmWriting(654321, bothCreated(654321), std::string(n, '.'), n),
               run.out);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(static_cast<size_t>(n), leavesOf(root.host(contactsDir(654321))).size());
+    EXPECT_EQ(static_cast<size_t>(n), entriesOf(root.host(contactsDir(654321))).size());
   }
 }
 

@@ -41,9 +41,7 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   EXPECT_EQ(0, tool.wait());
   EXPECT_EQ("precious", root.readFile("/boot/home/victim"));
   EXPECT_EQ(newList, root.readFile(gimList(2)));
-  struct stat st;
-  ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &st));
-  EXPECT_EQ(0600u, st.st_mode & 07777) << "the replaced list is wider than the old one";
+  EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2)))) << "the replaced list is wider than the old one";
 }
 
 // The permission bits of every file but the lists in the Gim-ICQ directory,
