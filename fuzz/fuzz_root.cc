@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "contacts/contacts.h"
+#include "support/paths.h"
 
 static std::string root;
 
@@ -36,10 +37,11 @@ void setUpFuzzRoot() {
     std::abort();
   }
   setenv("ROSTERHOP_ROOT", root.c_str(), 1);
-  std::string dir = root;
-  for (const char* part : {"/boot", "/home", "/config", "/settings", "/GimICQ"}) {
-    dir += part;
-    mkdir(dir.c_str(), 0700);
+  // The Gim-ICQ directory and each of its parents.
+  const std::string dir = gimDir();
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    mkdir(hostPath(dir.substr(0, slash)).c_str(), 0700);
+    if (slash == std::string::npos) break;
   }
   // The readers and writers print progress on every input; the fuzzer's own
   // report goes to standard error.

@@ -9,8 +9,7 @@
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
 #include "gim/gim.h"
-
-static const std::string listDir = "/boot/home/config/settings/GimICQ/user-";
+#include "support/paths.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setUpFuzzRoot();
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* source = std::fopen(hostPath(listDir + "1").c_str(), "wb");
+  FILE* source = std::fopen(hostPath(gimList(1)).c_str(), "wb");
   if (!source || std::fwrite(data, 1, size, source) != size || std::fclose(source) != 0) std::abort();
 
   list.clear();

@@ -28,10 +28,10 @@
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
 #include "icbm/icbm.h"
+#include "support/paths.h"
 
 namespace {
 
-const std::string settingsDir = "/boot/home/config/settings/BeCQ-1";
 const char* const attributeNames[] = {"META:nickname", "BECQ:onlinealert", "BEOS:TYPE", "BECQ:authorised"};
 
 struct Input {
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  removeTree(hostPath(settingsDir));
-  const std::string contacts = hostPath(settingsDir + "/contacts");
-  if (mkdir(hostPath(settingsDir).c_str(), 0700) != 0 || mkdir(contacts.c_str(), 0700) != 0) std::abort();
+  removeTree(hostPath(settingsDir(1)));
+  const std::string contacts = hostPath(contactsDir(1));
+  if (mkdir(hostPath(settingsDir(1)).c_str(), 0700) != 0 || mkdir(contacts.c_str(), 0700) != 0) std::abort();
 
   Input in{data, data + size};
   std::set<std::string> names;
