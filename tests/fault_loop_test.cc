@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -136,13 +135,6 @@ bool isWrittenPerson(const EntryState& state, const Contact& want, const Case& c
   return false;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 class FaultLoopTest : public ::testing::TestWithParam<Case> {};
@@ -239,7 +231,8 @@ TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
     std::string log = root.dir() + "/fired.log";
     std::string fault = "ROSTERHOP_FAULT=any:" + std::to_string(n) + (c.fromThenOn ? ":from" : "");
     ToolRun run = runTool(args, root.dir(), {fault, "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
-    std::vector<std::string> fired = readLines(log);
+    // The log is there once a fault has fired.
+    std::vector<std::string> fired = linesOf(root.exists("/fired.log") ? root.readFile("/fired.log") : "");
     std::string firedCalls;
     for (const std::string& line : fired) firedCalls += " " + line.substr(line.find(' ') + 1);
     SCOPED_TRACE(fault + ", fired:" + firedCalls + "\n" + run.out);

@@ -69,7 +69,7 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
 
   EXPECT_EQ("\n" + icbmReading(777, std::string(n, '.'), n, n) + gimWriting(111, n), run.out);
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ(expected, linesOf(root.readFile(gimList(111))));
+  EXPECT_EQ(expected, lineSetOf(root.readFile(gimList(111))));
 }
 
 TEST(IcbmReaderTest, EntryThatDoesNotOpenIsStillAContact) {

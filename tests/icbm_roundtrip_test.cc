@@ -53,7 +53,7 @@ TEST(IcbmRoundTripTest, GimToIcbmToIcbmToGimKeepsEveryContact) {
   ToolRun back = runTool({"777", "icbm", "to", "111111", "gim"}, root.dir());
   EXPECT_EQ("\n" + icbmReading(777, dots, 600, 600) + gimWriting(111111, 600), back.out);
   EXPECT_EQ(0, back.status);
-  EXPECT_EQ(linesOf(original), linesOf(root.readFile(gimList(111111))));
+  EXPECT_EQ(lineSetOf(original), lineSetOf(root.readFile(gimList(111111))));
 }
 
 }  // namespace

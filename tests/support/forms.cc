@@ -45,11 +45,16 @@ bool parseGimList(const std::string& text, std::vector<Contact>* contacts) {
   return true;
 }
 
-std::multiset<std::string> linesOf(const std::string& listBytes) {
-  std::multiset<std::string> lines;
-  std::istringstream in(listBytes);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::multiset<std::string> lineSetOf(const std::string& listBytes) {
+  std::vector<std::string> lines = linesOf(listBytes);
+  return {lines.begin(), lines.end()};
 }
 
 // The extended attributes of a host path whose names begin with prefix.

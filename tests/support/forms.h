@@ -28,9 +28,11 @@ std::string numberedList(int count);
 // The contacts of a list text the Gim-ICQ writer made, in line order; false
 // when a line is not of the writer's form.
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts);
+// The lines of a text, in order; a last line without a line feed is one too.
+std::vector<std::string> linesOf(const std::string& text);
 // The lines of a Gim-ICQ list, as a set: the ICBM reader keeps the
 // directory's order, which is the file system's.
-std::multiset<std::string> linesOf(const std::string& listBytes);
+std::multiset<std::string> lineSetOf(const std::string& listBytes);
 
 // Every "user." extended attribute of a host path, by its full name, with
 // its raw value (the four type bytes, then the data).
