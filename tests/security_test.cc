@@ -3,7 +3,6 @@
 // nicknames, UIN fields and entry names never become paths.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,14 +49,11 @@ std::string watchedDir;
 mode_t widestNewFile;
 
 int watchNewFiles(platform::HostCall) {
-  DIR* dir = opendir(watchedDir.c_str());
-  while (dirent* d = dir ? readdir(dir) : nullptr) {
+  for (const std::string& name : entriesOf(watchedDir)) {
     struct stat st;
-    std::string name = d->d_name;
     if (name.rfind("user-", 0) != 0 && lstat((watchedDir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
       widestNewFile |= st.st_mode & 07777;
   }
-  if (dir) closedir(dir);
   return 0;
 }
 
