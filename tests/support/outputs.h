@@ -3,10 +3,12 @@
 
 #include <string>
 
+// All the Gim-ICQ reader prints when it reads this many contacts; the
+// writer's first line, and all it prints when it writes this many.
 std::string gimReading(int fuin, int contacts);
-// The writer's first line, and all it prints when it writes this many.
 std::string gimWriterStart(int tuin);
 std::string gimWriting(int tuin, int contacts);
+
 // What the ICBM reader prints before it reads, and all it prints; progress
 // (here and for the writer) holds what stands between the announcement and
 // " Done": the dots, and any messages.
