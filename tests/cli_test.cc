@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/outputs.h"
+#include "support/paths.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -56,20 +58,15 @@ TEST(CommandLineTest, UinWordsConvertLikeStrtol) {
 
 class CommandLineRunTest : public ::testing::Test {
  protected:
-  const std::string source = "/boot/home/config/settings/GimICQ/user-123456";
-  const std::string target = "/boot/home/config/settings/GimICQ/user-654321";
-  const std::string readerOutput =
-      "\nGrabbing Gim-ICQ List for 123456\nReading list.. Done\n\n"
-      "Read 2 contacts from Gim-ICQ : 123456\n\n\n";
+  const std::string source = gimList(123456);
+  const std::string target = gimList(654321);
+  const std::string readerOutput = "\n" + gimReading(123456, 2);
   TempRoot root{false};
 
   void SetUp() override { root.writeFile(source, "o123456\tAlice\nO654321\tBob\n"); }
 };
 
 TEST_F(CommandLineRunTest, JoiningWordAndExtraWordsAreNotExamined) {
-  const std::string written =
-      "Initialising writing of Gim-ICQ List for 654321\nWriting list.. Done\n\n"
-      "Wrote 2 contacts to Gim-ICQ UIN: 654321\n";
   struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -81,7 +78,7 @@ TEST_F(CommandLineRunTest, JoiningWordAndExtraWordsAreNotExamined) {
   };
   for (const Row& row : rows) {
     ToolRun run = runTool(row.args, root.dir());
-    EXPECT_EQ(readerOutput + written, run.out) << row.name;
+    EXPECT_EQ(readerOutput + gimWriting(654321, 2), run.out) << row.name;
     EXPECT_EQ(0, run.status) << row.name;
     EXPECT_EQ("o123456\tAlice\nO654321\tBob\n", root.readFile(target)) << row.name;
   }
@@ -93,7 +90,7 @@ TEST_F(CommandLineRunTest, UnknownTargetKeywordComesAfterTheReaderAndWritesNothi
     EXPECT_EQ(readerOutput + std::string(usageText).substr(1), run.out) << '"' << keyword << '"';
     EXPECT_EQ(1, run.status) << '"' << keyword << '"';
     EXPECT_FALSE(root.exists(target)) << '"' << keyword << '"';
-    EXPECT_FALSE(root.exists("/boot/home/config/settings/BeCQ-654321")) << '"' << keyword << '"';
+    EXPECT_FALSE(root.exists(settingsDir(654321))) << '"' << keyword << '"';
   }
 }
 

@@ -1,75 +1,25 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
 namespace {
 
-const std::string gimDir = "/boot/home/config/settings/GimICQ";
-
-std::string listOf(int uin) { return gimDir + "/user-" + std::to_string(uin); }
-
-// What a successful reader prints for count contacts.
-std::string readerSays(int uin, int count) {
-  return "Grabbing Gim-ICQ List for " + std::to_string(uin) + "\nReading list" +
-         std::string(static_cast<size_t>(count), '.') + " Done\n\nRead " + std::to_string(count) +
-         " contacts from Gim-ICQ : " + std::to_string(uin) + "\n\n\n";
-}
-
-std::string writerStarts(int uin) {
-  return "Initialising writing of Gim-ICQ List for " + std::to_string(uin) + "\n";
-}
-
-// What a successful writer prints for count contacts.
-std::string writerSays(int uin, int count) {
-  return writerStarts(uin) + "Writing list" + std::string(static_cast<size_t>(count), '.') +
-         " Done\n\nWrote " + std::to_string(count) + " contacts to Gim-ICQ UIN: " +
-         std::to_string(uin) + "\n";
-}
-
 int lineCount(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The names in a host directory, sorted.
-std::vector<std::string> entriesOf(const std::string& hostDir) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(hostDir.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-mode_t permissionsOf(const std::string& hostPath) {
-  struct stat info {};
-  EXPECT_EQ(0, stat(hostPath.c_str(), &info)) << hostPath;
-  return info.st_mode & 07777;
-}
-
-// count lines "o<uin>\tContact number <uin>\n", uins from 1000 on.
-std::string numberedList(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    int uin = 1000 + i;
-    text += (i % 2 ? "O" : "o") + std::to_string(uin) + "\tContact number " + std::to_string(uin) + "\n";
-  }
-  return text;
 }
 
 // Runs "1 gim to 2 gim", with fault (and a log of what fired) armed when given.
@@ -109,14 +59,14 @@ TEST(GimListTest, WorkedExamplesPrintAndWriteExactly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    root.writeFile(listOf(row.fuin), row.list);
+    root.writeFile(gimList(row.fuin), row.list);
     ToolRun run = runTool({std::to_string(row.fuin), "gim", "to", std::to_string(row.tuin), "gim"},
                           root.dir());
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(row.list, root.readFile(listOf(row.tuin)));
-    EXPECT_EQ(row.list, root.readFile(listOf(row.fuin)));
+    EXPECT_EQ(row.list, root.readFile(gimList(row.tuin)));
+    EXPECT_EQ(row.list, root.readFile(gimList(row.fuin)));
   }
 }
 
@@ -167,28 +117,28 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    root.writeFile(listOf(1), row.list);
-    root.writeFile(listOf(2), oldList);
+    root.writeFile(gimList(1), row.list);
+    root.writeFile(gimList(2), oldList);
     ToolRun run = copyOneToTwo(root);
     int count = lineCount(row.written);
-    EXPECT_EQ("\n" + readerSays(1, count) + writerSays(2, count), run.out);
+    EXPECT_EQ("\n" + gimReading(1, count) + gimWriting(2, count), run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(row.written, root.readFile(listOf(2)));
-    EXPECT_EQ(row.list, root.readFile(listOf(1)));
-    EXPECT_EQ((std::vector<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir)));
+    EXPECT_EQ(row.written, root.readFile(gimList(2)));
+    EXPECT_EQ(row.list, root.readFile(gimList(1)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
 }
 
 TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
   TempRoot root;
   std::string list = numberedList(600) + "O42\tno line feed";
-  root.writeFile(listOf(7), list);
+  root.writeFile(gimList(7), list);
   ToolRun run = runTool({"7", "gim", "to", "7", "gim"}, root.dir());
-  EXPECT_EQ("\n" + readerSays(7, 601) + writerSays(7, 601), run.out);
+  EXPECT_EQ("\n" + gimReading(7, 601) + gimWriting(7, 601), run.out);
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ(list + "\n", root.readFile(listOf(7)));
-  EXPECT_EQ(std::vector<std::string>{"user-7"}, entriesOf(root.host(gimDir)));
+  EXPECT_EQ(list + "\n", root.readFile(gimList(7)));
+  EXPECT_EQ(std::set<std::string>{"user-7"}, entriesOf(root.host(gimDir())));
 }
 
 TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
@@ -210,16 +160,16 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    if (row.withDirectory) root.writeFile(listOf(2), oldList);
-    if (row.withSource) root.writeFile(listOf(1), "o1\tA\n");
+    if (row.withDirectory) root.writeFile(gimList(2), oldList);
+    if (row.withSource) root.writeFile(gimList(1), "o1\tA\n");
     ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(1, run.status);
     if (row.withDirectory)
-      EXPECT_EQ(oldList, root.readFile(listOf(2)));
+      EXPECT_EQ(oldList, root.readFile(gimList(2)));
     else
-      EXPECT_FALSE(root.exists(gimDir));
+      EXPECT_FALSE(root.exists(gimDir()));
   }
 }
 
@@ -239,34 +189,34 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    root.writeFile(listOf(1), row.list);
-    root.writeFile(listOf(2), oldList);
-    chmod(root.host(listOf(2)).c_str(), 0640);
+    root.writeFile(gimList(1), row.list);
+    root.writeFile(gimList(2), oldList);
+    chmod(root.host(gimList(2)).c_str(), 0640);
     std::string log = root.dir() + "/fault.log";
     ToolRun run = copyOneToTwo(root, row.fault, log);
     int count = lineCount(row.list);
     std::string writing =
         row.beforeWriting ? "" : "Writing list" + std::string(static_cast<size_t>(count), '.');
-    EXPECT_EQ("\n" + readerSays(1, count) + writerStarts(2) + writing +
+    EXPECT_EQ("\n" + gimReading(1, count) + gimWriterStart(2) + writing +
                   "Error writing contact list.\n",
               run.out);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("fired " + row.fault.substr(0, row.fault.find(':')) + "\n", root.readFile("/fault.log"));
-    EXPECT_EQ(oldList, root.readFile(listOf(2)));
-    EXPECT_EQ(0640u, permissionsOf(root.host(listOf(2))));
-    EXPECT_EQ((std::vector<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir)));
+    EXPECT_EQ(oldList, root.readFile(gimList(2)));
+    EXPECT_EQ(0640u, permissionsOf(root.host(gimList(2))));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
 }
 
 TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {
   TempRoot root;
-  root.makeDirs("/boot/home/config/settings/BeCQ-1/contacts");
+  root.makeDirs(contactsDir(1));
   ToolRun run = runTool({"1", "icbm", "to", "2", "gim"}, root.dir());
-  const std::string tail = writerStarts(2) + "Error opening contact list for read / write.\n";
+  const std::string tail = gimWriterStart(2) + "Error opening contact list for read / write.\n";
   ASSERT_GE(run.out.size(), tail.size()) << run.out;
   EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
   EXPECT_EQ(1, run.status);
-  EXPECT_FALSE(root.exists(gimDir));
+  EXPECT_FALSE(root.exists(gimDir()));
 }
 
 TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
@@ -287,28 +237,28 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    root.writeFile(listOf(1), "o1\tA\n");
+    root.writeFile(gimList(1), "o1\tA\n");
     if (row.oldMode >= 0) {
-      root.writeFile(listOf(2), oldList);
-      chmod(root.host(listOf(2)).c_str(), static_cast<mode_t>(row.oldMode));
+      root.writeFile(gimList(2), oldList);
+      chmod(root.host(gimList(2)).c_str(), static_cast<mode_t>(row.oldMode));
     }
     ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ(0, run.status) << run.out;
-    EXPECT_EQ("o1\tA\n", root.readFile(listOf(2)));
-    EXPECT_EQ(row.expected, permissionsOf(root.host(listOf(2))));
+    EXPECT_EQ("o1\tA\n", root.readFile(gimList(2)));
+    EXPECT_EQ(row.expected, permissionsOf(root.host(gimList(2))));
   }
 }
 
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
   TempRoot root;
-  root.writeFile(listOf(1), "o1\tA\n");
-  root.writeFile(listOf(2), oldList);
-  ASSERT_EQ(0, chown(root.host(listOf(2)).c_str(), 4321, 8765));
+  root.writeFile(gimList(1), "o1\tA\n");
+  root.writeFile(gimList(2), oldList);
+  ASSERT_EQ(0, chown(root.host(gimList(2)).c_str(), 4321, 8765));
   ToolRun run = copyOneToTwo(root);
   EXPECT_EQ(0, run.status);
   struct stat info {};
-  ASSERT_EQ(0, stat(root.host(listOf(2)).c_str(), &info));
+  ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &info));
   EXPECT_EQ(4321u, info.st_uid);
   EXPECT_EQ(8765u, info.st_gid);
 }
@@ -317,13 +267,9 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 // as another form may carry them, and alert values other than 0 and 1.
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
-  root.makeDirs(gimDir);
+  root.makeDirs(gimDir());
   list.clear();
-  struct Contact {
-    int32_t uin;
-    std::string name;
-    int32_t notify;
-  } contacts[] = {
+  const Contact contacts[] = {
       {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0},
   };
   for (const Contact& c : contacts) {
@@ -337,8 +283,8 @@ TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   writeToGim(9);
   std::string out = testing::internal::GetCapturedStdout();
   list.clear();
-  EXPECT_EQ(writerSays(9, 5), out);
-  EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(listOf(9)));
+  EXPECT_EQ(gimWriting(9, 5), out);
+  EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(gimList(9)));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "contacts/contacts.h"
 #include "icbm/icbm.h"
 #include "platform/Fault.h"
-#include "support/icbm_files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -20,9 +21,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::vector<std::string> toGim{"777", "icbm", "to", "111", "gim"};
-
-std::string nickname(const std::string& data) { return typed(0x43535452, data); }
-std::string alert(const std::string& data) { return typed(0x424F4F4C, data); }
 
 // Every directory entry is a contact, named by its leading number; the
 // alert is off only for a first byte of 0 or "0".
@@ -34,30 +32,30 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
     std::string line;
   } rows[] = {
       {"1",
-       {{"user.META:nickname", nickname("One\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}},
+       {{"user.META:nickname", typedString("One\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}},
        "o1\tOne"},
       {"2",
-       {{"user.META:nickname", nickname("Two\0"s)}, {"user.BECQ:onlinealert", alert("0\0"s)}},
+       {{"user.META:nickname", typedString("Two\0"s)}, {"user.BECQ:onlinealert", typedBool("0\0"s)}},
        "O2\tTwo"},
-      {"3", {{"user.BECQ:onlinealert", alert("\x01"s)}}, "o3\t"},
-      {"4", {{"user.BECQ:onlinealert", alert("\0"s)}}, "O4\t"},
-      {"5", {{"user.BECQ:onlinealert", alert("Y"s)}}, "o5\t"},
-      {"6", {{"user.META:nickname", nickname(longName + '\0')}}, "O6\t" + longName},
-      {"7", {{"user.META:nickname", nickname("Without NUL"s)}}, "O7\tWithout NUL"},
-      {"8", {{"user.META:nickname", nickname("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
+      {"3", {{"user.BECQ:onlinealert", typedBool("\x01"s)}}, "o3\t"},
+      {"4", {{"user.BECQ:onlinealert", typedBool("\0"s)}}, "O4\t"},
+      {"5", {{"user.BECQ:onlinealert", typedBool("Y"s)}}, "o5\t"},
+      {"6", {{"user.META:nickname", typedString(longName + '\0')}}, "O6\t" + longName},
+      {"7", {{"user.META:nickname", typedString("Without NUL"s)}}, "O7\tWithout NUL"},
+      {"8", {{"user.META:nickname", typedString("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
       {"9", {{"user.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
-      {"10", {{"user.META:nickname", nickname("Tab\there\0"s)}}, "O10\tTab here"},
-      {"11", {{"user.META:nickname", nickname("Line\nfeed\0"s)}}, "O11\tLine feed"},
+      {"10", {{"user.META:nickname", typedString("Tab\there\0"s)}}, "O10\tTab here"},
+      {"11", {{"user.META:nickname", typedString("Line\nfeed\0"s)}}, "O11\tLine feed"},
       {"12",
-       {{"user.META:nickname", nickname("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
+       {{"user.META:nickname", typedString("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
        "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
-      {"-3", {{"user.META:nickname", nickname("Negative\0"s)}}, "O-3\tNegative"},
+      {"-3", {{"user.META:nickname", typedString("Negative\0"s)}}, "O-3\tNegative"},
       {"99999999999", {}, "O2147483647\t"},
-      {"123abc", {{"user.META:nickname", nickname("Digits first\0"s)}}, "O123\tDigits first"},
+      {"123abc", {{"user.META:nickname", typedString("Digits first\0"s)}}, "O123\tDigits first"},
       {"notes", {}, "O0\t"},
   };
   TempRoot root;
-  root.makeDirs("/boot/home/config/settings/GimICQ");
+  root.makeDirs(gimDir());
   std::multiset<std::string> expected;
   for (const Row& row : rows) {
     layPerson(root, contactsDir(777) + "/" + row.leaf, row.attrs);
@@ -71,13 +69,13 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
 
   EXPECT_EQ("\n" + icbmReading(777, std::string(n, '.'), n, n) + gimWriting(111, n), run.out);
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ(expected, linesOf(root.readFile(gimList(111))));
+  EXPECT_EQ(expected, lineSetOf(root.readFile(gimList(111))));
 }
 
 TEST(IcbmReaderTest, EntryThatDoesNotOpenIsStillAContact) {
   TempRoot root;
   root.makeDirs(contactsDir(777));
-  root.makeDirs("/boot/home/config/settings/GimICQ");
+  root.makeDirs(gimDir());
   ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
 
   ToolRun run = runTool(toGim, root.dir());
@@ -101,14 +99,12 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
     TempRoot root;
     if (row.contactsIsAFile) root.writeFile(contactsDir(777), "");
     root.writeFile(gimList(111), "o5\tKept\n");
-    Attrs kept = {{"user.META:nickname", nickname("Kept\0"s)}};
+    Attrs kept = {{"user.META:nickname", typedString("Kept\0"s)}};
     layPerson(root, contactsDir(111) + "/5", kept);
 
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
 
-    EXPECT_EQ("\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\nError opening contact list.\n",
-              run.out)
-        << row.name;
+    EXPECT_EQ("\n" + icbmReaderStart(777) + "Error opening contact list.\n", run.out) << row.name;
     EXPECT_EQ("", run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
@@ -120,7 +116,7 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
 TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
   // Listing calls, in order: the count rewinds (1), reads the entries (2)
   // and their end (3) and rewinds (4); the reader rewinds (5) and reads (6).
-  const std::string head = "\nGrabbing ICBM List for 777\nPath: " + contactsDir(777) + "\n";
+  const std::string head = "\n" + icbmReaderStart(777);
   struct Row {
     const char* name;
     const char* fault;
@@ -158,9 +154,9 @@ TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
 
 TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
   TempRoot root;
-  root.makeDirs("/boot/home/config/settings/GimICQ");
+  root.makeDirs(gimDir());
   layPerson(root, contactsDir(777) + "/5",
-            {{"user.META:nickname", nickname("Lost\0"s)}, {"user.BECQ:onlinealert", alert("1\0"s)}});
+            {{"user.META:nickname", typedString("Lost\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}});
 
   // The nickname is the first attribute read.
   ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr:1:5"}, ROSTERHOP_FAULTY_BINARY);
@@ -186,7 +182,7 @@ int removeTwoAfterTheCount(platform::HostCall call) {
 TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
   TempRoot root;
   for (const char* leaf : {"1", "2", "3"})
-    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", nickname("N"s + leaf + '\0')}});
+    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", typedString("N"s + leaf + '\0')}});
   vanishingDir = root.host(contactsDir(777));
   listingCalls = 0;
   list.clear();

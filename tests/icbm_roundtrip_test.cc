@@ -2,10 +2,11 @@
 // it is and however long its nicknames are.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "support/icbm_files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -15,7 +16,7 @@ namespace {
 // 512 holds, alerts on and off, non-ASCII, empty, very long and marker-like
 // nicknames.
 std::string awkwardList() {
-  std::string bytes;
+  std::vector<Contact> contacts;
   for (int i = 0; i < 600; ++i) {
     std::string name;
     switch (i % 6) {
@@ -26,9 +27,9 @@ std::string awkwardList() {
       case 4: name = "END|||OF|||LIST"; break;
       case 5: name = "\xC3\xA5\xC3\xA5\xC3\xA7 " + std::to_string(i); break;
     }
-    bytes += (i % 4 ? "o" : "O") + std::to_string(100000 + i) + "\t" + name + "\n";
+    contacts.push_back({100000 + i, name, i % 4 != 0});
   }
-  return bytes;
+  return gimListText(contacts);
 }
 
 TEST(IcbmRoundTripTest, GimToIcbmToIcbmToGimKeepsEveryContact) {
@@ -44,15 +45,15 @@ TEST(IcbmRoundTripTest, GimToIcbmToIcbmToGimKeepsEveryContact) {
   EXPECT_EQ("\n" + icbmReading(654321, dots, 600, 600) + icbmWriting(777, bothCreated(777), dots, 600),
             across.out);
   EXPECT_EQ(0, across.status);
-  for (const auto& entry : std::filesystem::directory_iterator(root.host(contactsDir(654321)))) {
-    std::string leaf = entry.path().filename();
-    EXPECT_EQ(rawAttrs(entry.path()), rawAttrs(root.host(contactsDir(777) + "/" + leaf))) << leaf;
-  }
+  for (const std::string& leaf : entriesOf(root.host(contactsDir(654321))))
+    EXPECT_EQ(rawAttrs(root.host(contactsDir(654321) + "/" + leaf)),
+              rawAttrs(root.host(contactsDir(777) + "/" + leaf)))
+        << leaf;
 
   ToolRun back = runTool({"777", "icbm", "to", "111111", "gim"}, root.dir());
   EXPECT_EQ("\n" + icbmReading(777, dots, 600, 600) + gimWriting(111111, 600), back.out);
   EXPECT_EQ(0, back.status);
-  EXPECT_EQ(linesOf(original), linesOf(root.readFile(gimList(111111))));
+  EXPECT_EQ(lineSetOf(original), lineSetOf(root.readFile(gimList(111111))));
 }
 
 }  // namespace

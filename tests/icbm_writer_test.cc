@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "support/icbm_files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -19,25 +19,10 @@ using namespace std::string_literals;
 
 const std::vector<std::string> usageExample{"123456", "gim", "to", "654321", "icbm"};
 
-std::set<std::string> leavesOf(const std::string& hostDir) {
-  std::set<std::string> leaves;
-  for (const auto& entry : std::filesystem::directory_iterator(hostDir))
-    leaves.insert(entry.path().filename());
-  return leaves;
-}
-
 off_t sizeOf(const std::string& hostPath) {
   struct stat st {};
   stat(hostPath.c_str(), &st);
   return st.st_size;
-}
-
-// A Gim-ICQ list of n contacts, UINs 1000 on, every other one alert on.
-std::string numberedList(int n) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i)
-    bytes += (i % 2 ? "o" : "O") + std::to_string(1000 + i) + "\tContact " + std::to_string(i) + "\n";
-  return bytes;
 }
 
 TEST(IcbmWriterTest, UsageExampleCreatesBothDirectoriesAndOnePersonFileEach) {
@@ -50,7 +35,7 @@ TEST(IcbmWriterTest, UsageExampleCreatesBothDirectoriesAndOnePersonFileEach) {
   EXPECT_EQ("", run.err);
   EXPECT_EQ(0, run.status);
   std::string dir = root.host(contactsDir(654321));
-  EXPECT_EQ((std::set<std::string>{"111", "222", "333"}), leavesOf(dir));
+  EXPECT_EQ((std::set<std::string>{"111", "222", "333"}), entriesOf(dir));
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(dir + "/111"));
   EXPECT_EQ(writtenAttrs("Bob", false), rawAttrs(dir + "/222"));
   EXPECT_EQ(writtenAttrs("", false), rawAttrs(dir + "/333"));
@@ -61,9 +46,9 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   TempRoot root;
   std::string dir = contactsDir(654321);
   root.writeFile(dir + "/111", "old data");
-  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typed(0x43535452, "Old name\0"s));
+  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typedString("Old name\0"s));
   writeRawXattr(root.host(dir + "/111"), "user.extra", "kept");
-  Attrs stranger = {{"user.META:nickname", typed(0x43535452, "Stranger\0"s)}};
+  Attrs stranger = {{"user.META:nickname", typedString("Stranger\0"s)}};
   layPerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
   root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
@@ -90,7 +75,7 @@ TEST(IcbmWriterTest, WarningAppearsAboveOneHundredContacts) {
     EXPECT_EQ("\n" + gimReading(123456, n) + icbmWriting(654321, bothCreated(654321), std::string(n, '.'), n),
               run.out);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(static_cast<size_t>(n), leavesOf(root.host(contactsDir(654321))).size());
+    EXPECT_EQ(static_cast<size_t>(n), entriesOf(root.host(contactsDir(654321))).size());
   }
 }
 
@@ -160,9 +145,7 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     // A fault on the second creation comes after the first has succeeded.
     std::string dirMessages =
         row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
-    EXPECT_EQ("\n" + gimReading(123456, 1) +
-                  "Initialising writing of ICBM list for 654321\n\nWriting contact listOkay!\n" + dirMessages,
-              run.out)
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
         << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists(contactsDir(654321))) << row.name;
@@ -227,9 +210,8 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   // The Gim-ICQ list is the first file opened, "/boot/home" the second.
   ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open:2:13"}, ROSTERHOP_FAULTY_BINARY);
 
-  EXPECT_EQ("\n" + gimReading(123456, 1) +
-                "Initialising writing of ICBM list for 654321\n\nWriting contact list" +
-                "Set to, not okay\n" + bothCreated(654321) + ". Done\nWrote 1 contacts\n",
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Set to, not okay\n" + bothCreated(654321) +
+                ". Done\nWrote 1 contacts\n",
             run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));

@@ -30,35 +30,50 @@ struct NewList {
 // Creates the new file in the list's directory under a name that cannot be
 // the old list's or another run's: the process id tells runs apart, and a
 // leftover of a killed run with the same id is passed over.
-bool createNewList(int tuin, NewList& made) {
+bool createNewList(int tuin, mode_t permissions, NewList& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
     made.path.SetTo(gimDirectory);
     made.path << "/.user-" << tuin << ".rosterhop-" << static_cast<int>(getpid()) << "-" << attempt;
     status_t status =
-        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, permissions);
     if (status == B_OK) return true;
     if (status != B_FILE_EXISTS) return false;
   }
   return false;
 }
 
-// Gives the new file the old list's permission bits and, where the system
-// allows, its owner and group, so that a private list stays private. A list
-// that did not exist leaves the new file as it was created.
-bool keepPermissions(const BString& oldPath, BFile& file) {
-  BNode old(oldPath.String());
-  if (old.InitCheck() == B_ENTRY_NOT_FOUND) return true;
-  // A list that is there but cannot be looked at is not replaced by one
-  // that anybody may read.
-  if (old.InitCheck() != B_OK) return false;
-  mode_t permissions = 0;
-  if (old.GetPermissions(&permissions) != B_OK) return false;
-  uid_t owner;
-  gid_t group;
+// What the new file takes from the old list: its permission bits and, where
+// the system allows, its owner and group, so that a private list stays
+// private. The old list is looked at before the new file is made, which is
+// created with no wider bits than these, so nobody can open it in between.
+struct OldList {
+  bool exists = false;
+  mode_t permissions = 0666;  // no old list: the usual mode of a new file
+  bool hasOwner = false;
+  bool hasGroup = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// False when the old list is there but cannot be looked at: it is not
+// replaced by one that anybody may read.
+bool lookAtOldList(const BString& oldPath, OldList& old) {
+  BNode node(oldPath.String());
+  if (node.InitCheck() == B_ENTRY_NOT_FOUND) return true;
+  if (node.InitCheck() != B_OK || node.GetPermissions(&old.permissions) != B_OK) return false;
+  old.exists = true;
+  old.hasOwner = node.GetOwner(&old.owner) == B_OK;
+  old.hasGroup = node.GetGroup(&old.group) == B_OK;
+  return true;
+}
+
+// A list that did not exist leaves the new file as it was created.
+bool keepPermissions(const OldList& old, BFile& file) {
+  if (!old.exists) return true;
   // Before the bits: a change of owner may clear set-id bits.
-  if (old.GetOwner(&owner) == B_OK) file.SetOwner(owner);
-  if (old.GetGroup(&group) == B_OK) file.SetGroup(group);
-  return file.SetPermissions(permissions) == B_OK;
+  if (old.hasOwner) file.SetOwner(old.owner);
+  if (old.hasGroup) file.SetGroup(old.group);
+  return file.SetPermissions(old.permissions) == B_OK;
 }
 
 // Appends the line of one contact. A tab or line feed in the nickname
@@ -91,13 +106,15 @@ bool writeAll(BFile& file, BString& lines) {
 void writeToGim(int tuin) {
   std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
   BString path = listPath(tuin);
+  OldList old;
+  bool looked = lookAtOldList(path, old);
   NewList made;
-  if (!createNewList(tuin, made)) {
+  if (!createNewList(tuin, looked ? old.permissions : 0600, made)) {
     std::printf("Error opening contact list for read / write.\n");
     std::exit(EXIT_FAILURE);
   }
-  // Before any contact is in it, so a private list is never readable by others.
-  if (!keepPermissions(path, made.file)) failWriting(made);
+  // Before any contact is in it.
+  if (!looked || !keepPermissions(old, made.file)) failWriting(made);
 
   std::printf("Writing list");
   int counter = 0;

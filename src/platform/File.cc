@@ -13,7 +13,7 @@ BFile::BFile() = default;
 
 BFile::BFile(const char* path, uint32_t openMode) { SetTo(path, openMode); }
 
-status_t BFile::SetTo(const char* path, uint32_t openMode) {
+status_t BFile::SetTo(const char* path, uint32_t openMode, mode_t permissions) {
   int flags;
   switch (openMode & 3) {
     case B_READ_ONLY: flags = O_RDONLY; break;
@@ -28,7 +28,7 @@ status_t BFile::SetTo(const char* path, uint32_t openMode) {
   // Failing when the file exists only means something for a file that is
   // made here; and a link planted at the path is never written through.
   if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  return OpenPath(path, flags, 0666);
+  return OpenPath(path, flags, permissions & 0777);
 }
 
 ssize_t BFile::Read(void* buffer, size_t size) {

@@ -84,10 +84,10 @@ class BFile : public BNode {
 
   // Opens path in openMode (B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE, with
   // B_CREATE_FILE, B_ERASE_FILE and B_FAIL_IF_EXISTS as wanted); new files
-  // get 0666 less the umask. B_FAIL_IF_EXISTS creates the file, and gives
-  // B_FILE_EXISTS for anything already at the path, a link included.
-  // Returns InitCheck().
-  status_t SetTo(const char* path, uint32_t openMode);
+  // get permissions (0666 unless given) less the umask. B_FAIL_IF_EXISTS
+  // creates the file, and gives B_FILE_EXISTS for anything already at the
+  // path, a link included. Returns InitCheck().
+  status_t SetTo(const char* path, uint32_t openMode, mode_t permissions = 0666);
   using BNode::SetTo;
 
   // Reads up to size bytes at the current position, which moves on; the
