@@ -7,11 +7,12 @@
 
 #include "platform/BString.h"
 
-// One contact.
+// One contact. The two numbers stand together so that a record takes no
+// padding: a list of a million contacts is a million of these.
 struct person {
   int32_t uin = 0;
-  BString name;        // the nickname's bytes, never converted
   int32_t notify = 0;  // online alert: 0 off, anything else on
+  BString name;        // the nickname's bytes, never converted
 };
 
 // The name of the end record.
