@@ -64,11 +64,11 @@ int decide(HostCall call) {
 
 struct ArmFromEnvironment {
   ArmFromEnvironment() {
-    const char* spec = std::getenv("ROSTERHOP_FAULT");
-    if (!spec || !*spec) return;
+    const char* setting = std::getenv("ROSTERHOP_FAULT");
+    if (!setting || !*setting) return;
     char call[32] = {0};
     char rest[32] = {0};
-    int fields = std::sscanf(spec, "%31[a-z]:%ld:%31s", call, &wantedNumber, rest);
+    int fields = std::sscanf(setting, "%31[a-z]:%ld:%31s", call, &wantedNumber, rest);
     if (fields < 2) return;
     // What follows N: an errno, "from", or an errno and ":from".
     char* mode = rest;
