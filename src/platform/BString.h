@@ -55,9 +55,6 @@ class BString {
   // asked for; -1 means up to the first NUL) become the text.
   BString& UnlockBuffer(int32_t length = -1);
 
-  bool operator==(const BString& other) const { return bytes_ == other.bytes_; }
-  bool operator!=(const BString& other) const { return bytes_ != other.bytes_; }
-
  private:
   std::string bytes_;
 };
