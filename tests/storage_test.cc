@@ -312,6 +312,40 @@ TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {
   EXPECT_EQ(BFile("/boot/home/list", 3).InitCheck(), B_BAD_VALUE);
 }
 
+TEST_F(Storage, FileOpensOnlyAPlainFile) {
+  ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0644), 0);
+  struct Row {
+    const char* name;
+    const char* path;
+    uint32_t mode;
+    status_t status;
+  } rows[] = {
+      {"directory", "/boot/home", B_READ_ONLY, B_IS_A_DIRECTORY},
+      {"FIFO, read", "/boot/home/fifo", B_READ_ONLY, B_BAD_VALUE},  // never waits for a writer
+      {"FIFO, read and write", "/boot/home/fifo", 0x602, B_BAD_VALUE},
+  };
+  for (const Row& row : rows) {
+    BFile file(row.path, row.mode);
+    EXPECT_EQ(file.InitCheck(), row.status) << row.name;
+    char byte;
+    EXPECT_EQ(file.Read(&byte, 1), B_NO_INIT) << row.name;
+  }
+}
+
+TEST_F(Storage, EntryTellsADirectoryFollowingAFinalLink) {
+  root.writeFile("/boot/home/file", "");
+  link(root.host("/boot/home"), "/boot/home/toHome");
+  link(root.host("/boot/home/file"), "/boot/home/toFile");
+  struct Row {
+    const char* path;
+    bool directory;
+  } rows[] = {
+      {"/boot/home", true},        {"/boot/home/toHome", true}, {"/boot/home/file", false},
+      {"/boot/home/toFile", false}, {"/boot/home/none", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(BEntry(row.path).IsDirectory(), row.directory) << row.path;
+}
+
 TEST_F(Storage, NodeOpensWhatTheFinalLinkNames) {
   root.writeFile("/boot/home/file", "");
   writeRawXattr(root.host("/boot/home/file"), "user.nick", cstr + "A");

@@ -78,7 +78,7 @@ void writeToICBM(int tuin) {
 
   // Without the contacts directory every person file would fail; say so by
   // the exit status rather than by a line of errors.
-  if (BDirectory(path.String()).InitCheck() != B_OK) std::exit(EXIT_FAILURE);
+  if (!BEntry(path.String()).IsDirectory()) std::exit(EXIT_FAILURE);
 
   int counter = 0;
   bool anyFailed = false;

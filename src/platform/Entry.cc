@@ -74,6 +74,11 @@ bool BEntry::Exists() const {
   return data_->status == B_OK && statPath(data_->path, &st, false) == B_OK;
 }
 
+bool BEntry::IsDirectory() const {
+  struct stat st;
+  return data_->status == B_OK && statPath(data_->path, &st, true) == B_OK && S_ISDIR(st.st_mode);
+}
+
 status_t BEntry::GetName(char* buffer) const {
   if (data_->status != B_OK) return data_->status;
   if (!buffer) return B_BAD_VALUE;

@@ -28,7 +28,21 @@ status_t BFile::SetTo(const char* path, uint32_t openMode, mode_t permissions) {
   // Failing when the file exists only means something for a file that is
   // made here; and a link planted at the path is never written through.
   if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-  return OpenPath(path, flags, permissions & 0777);
+  // O_NONBLOCK, so that opening a FIFO never waits for its other end; it
+  // changes nothing for a plain file.
+  if (OpenPath(path, flags | O_NONBLOCK, permissions & 0777) != B_OK) return status_;
+  // A file made here is a plain file; anything else may not be. Only a plain
+  // file is a file: a directory cannot be read as one, and a FIFO or device
+  // is no list to read or replace.
+  if (openMode & B_FAIL_IF_EXISTS) return status_;
+  mode_t type = 0;
+  status_t status = platform::statField(fd_, &type, [](const struct stat& st) { return st.st_mode & S_IFMT; });
+  if (status == B_OK && type != S_IFREG) status = type == S_IFDIR ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (status != B_OK) {
+    Unset();
+    status_ = status;
+  }
+  return status_;
 }
 
 ssize_t BFile::Read(void* buffer, size_t size) {

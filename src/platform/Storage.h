@@ -119,6 +119,8 @@ class BEntry {
 
   // Whether an entry exists at the path named.
   bool Exists() const;
+  // Whether the path names a directory, a final link followed.
+  bool IsDirectory() const;
   // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256.
   status_t GetName(char* buffer) const;
   // Moves the entry to the absolute path; with clobber an entry there is
