@@ -173,6 +173,53 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
   }
 }
 
+TEST(GimListTest, SourceThatIsNoPlainFileIsNotOpened) {
+  struct Row {
+    const char* name;
+    int (*make)(const char* hostPath);
+  } rows[] = {
+      {"a directory", [](const char* path) { return mkdir(path, 0755); }},
+      {"a FIFO, which must not wait for a writer", [](const char* path) { return mkfifo(path, 0644); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(2), "O9\tOld\n");
+    ASSERT_EQ(0, row.make(root.host(gimList(1)).c_str()));
+    ToolRun run = copyOneToTwo(root);
+    EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n", run.out);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
+  }
+}
+
+// A sparse list of 8 GiB whose first piece is short lines: the room that
+// piece suggests for the table is more than memory holds, a line that long is
+// more than a text holds, and neither may end the run unreported.
+TEST(GimListTest, HugeListsStopTheRunPlainlyAndLoseNothing) {
+  struct Row {
+    const char* name;
+    std::string fault;
+  } rows[] = {
+      {"room for the table", "read:3:5"},  // fails once the table has been sized
+      {"a line of 8 GiB", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(2), "O9\tOld\n");
+    std::string lines;
+    while (lines.size() < 70000) lines += "o1\t\n";
+    root.writeFile(gimList(1), lines + "o2\t");
+    ASSERT_EQ(0, truncate(root.host(gimList(1)).c_str(), 8LL << 30));
+    ToolRun run = copyOneToTwo(root, row.fault);
+    EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n", run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
+  }
+}
+
 TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
   struct Row {
     const char* name;
@@ -206,6 +253,19 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
     EXPECT_EQ(0640u, permissionsOf(root.host(gimList(2))));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
+}
+
+TEST(GimListTest, OldListThatCannotBeLookedAtIsNotReplaced) {
+  TempRoot root;
+  root.writeFile(gimList(1), "o1\tA\n");
+  root.writeFile(gimList(2), "O9\tOld\n");
+  // The first open is the source's; the second the old list's.
+  ToolRun run = copyOneToTwo(root, "open:2:13");
+  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
+            run.out);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
+  EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
 }
 
 TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
@@ -38,6 +39,10 @@ void storeLine(const BString& line) {
   contact.uin = convertUin(uinString.String());
 }
 
+// A guess is never taken for more than this many records, so that a huge
+// or sparse file cannot ask for more memory than any machine has.
+constexpr double maxReserved = 1 << 24;
+
 // Makes room in the table for the whole list, judged from the lines of its
 // first piece, so that a large table is not copied (and held twice) as it
 // grows. Real lines are at least 8 bytes long (flag, five digits, tab, line
@@ -46,8 +51,16 @@ void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
   if (fileSize <= pieceBytes) return;
   double perByte = static_cast<double>(contacts) / pieceBytes;
   double expected = perByte * static_cast<double>(fileSize) * 1.125;
-  list.reserve(static_cast<size_t>(std::min(expected, fileSize / 8.0)) + 1);
+  try {
+    list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, maxReserved})) + 1);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the table grows as the lines come instead.
+  }
 }
+
+// Whether a line can take length more bytes: a text holds less than 2 GiB,
+// and a line that does not fit must stop the run rather than be lost.
+bool appendFits(const BString& line, int32_t length) { return line.Length() <= INT32_MAX - length; }
 
 // Reads the list a piece at a time and stores each line once it is whole,
 // so that no more than the table and one piece are held at once. Lines end at
@@ -67,6 +80,7 @@ int readLines(BFile& file) {
     if (got == 0) break;
     int32_t start = 0;
     for (int32_t end; (end = piece.FindFirst('\n', start)) >= 0; start = end + 1) {
+      if (!appendFits(line, end - start)) return -1;
       line.Append(piece.String() + start, end - start);
       if (line.Length() > 0) {
         storeLine(line);
@@ -74,6 +88,7 @@ int readLines(BFile& file) {
       }
       line.SetTo("");
     }
+    if (!appendFits(line, piece.Length() - start)) return -1;
     line.Append(piece.String() + start, piece.Length() - start);
     if (first) sizeTable(fileSize, piece.Length(), counter);
   }

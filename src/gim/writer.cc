@@ -55,8 +55,8 @@ struct OldList {
   gid_t group = 0;
 };
 
-// False when the old list is there but cannot be looked at: it is not
-// replaced by one that anybody may read.
+// False when the old list is there but cannot be looked at: it is then not
+// replaced at all, rather than by a list whose bits nobody chose.
 bool lookAtOldList(const BString& oldPath, OldList& old) {
   BNode node(oldPath.String());
   if (node.InitCheck() == B_ENTRY_NOT_FOUND) return true;
@@ -107,14 +107,13 @@ void writeToGim(int tuin) {
   std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
   BString path = listPath(tuin);
   OldList old;
-  bool looked = lookAtOldList(path, old);
   NewList made;
-  if (!createNewList(tuin, looked ? old.permissions : 0600, made)) {
+  if (!lookAtOldList(path, old) || !createNewList(tuin, old.permissions, made)) {
     std::printf("Error opening contact list for read / write.\n");
     std::exit(EXIT_FAILURE);
   }
   // Before any contact is in it.
-  if (!looked || !keepPermissions(old, made.file)) failWriting(made);
+  if (!keepPermissions(old, made.file)) failWriting(made);
 
   std::printf("Writing list");
   int counter = 0;
