@@ -141,27 +141,45 @@ TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
   EXPECT_EQ(std::set<std::string>{"user-7"}, entriesOf(root.host(gimDir())));
 }
 
+// Ways to lay the source list of UIN 1.
+void noSource(const TempRoot&) {}
+void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); }
+void directorySource(const TempRoot& root) { mkdir(root.host(gimList(1)).c_str(), 0755); }
+void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
+// A sparse list of 8 GiB whose first piece is short lines: the room that
+// piece suggests for the table is more than memory holds, and the line of
+// 8 GiB after it more than a text holds.
+void hugeSource(const TempRoot& root) {
+  std::string lines;
+  while (lines.size() < 70000) lines += "o1\t\n";
+  root.writeFile(gimList(1), lines + "o2\t");
+  ASSERT_EQ(0, truncate(root.host(gimList(1)).c_str(), 8LL << 30));
+}
+
 TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
+  const std::string opening = "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n";
+  const std::string reading = "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n";
   struct Row {
     const char* name;
     bool withDirectory;  // the GimICQ directory and the old list of UIN 2
-    bool withSource;
+    void (*laySource)(const TempRoot&);
     std::string fault;
     std::string out;
   } rows[] = {
-      {"no GimICQ directory", false, false, "",
-       "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
-      {"no list file", true, false, "", "\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n"},
-      {"read error", true, true, "read:1:5",
-       "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n"},
-      {"read error after the lines were read", true, true, "read:2:5",
-       "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n"},
+      {"no GimICQ directory", false, noSource, "", opening},
+      {"no list file", true, noSource, "", opening},
+      {"a directory in the list's place", true, directorySource, "", opening},
+      {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening},
+      {"read error", true, smallSource, "read:1:5", reading},
+      {"read error after the lines were read", true, smallSource, "read:2:5", reading},
+      {"read error once the table was sized for a huge list", true, hugeSource, "read:3:5", reading},
+      {"a line too long to hold", true, hugeSource, "", reading},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     if (row.withDirectory) root.writeFile(gimList(2), oldList);
-    if (row.withSource) root.writeFile(gimList(1), "o1\tA\n");
+    row.laySource(root);
     ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ("", run.err);
@@ -170,53 +188,6 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       EXPECT_EQ(oldList, root.readFile(gimList(2)));
     else
       EXPECT_FALSE(root.exists(gimDir()));
-  }
-}
-
-TEST(GimListTest, SourceThatIsNoPlainFileIsNotOpened) {
-  struct Row {
-    const char* name;
-    int (*make)(const char* hostPath);
-  } rows[] = {
-      {"a directory", [](const char* path) { return mkdir(path, 0755); }},
-      {"a FIFO, which must not wait for a writer", [](const char* path) { return mkfifo(path, 0644); }},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempRoot root;
-    root.writeFile(gimList(2), "O9\tOld\n");
-    ASSERT_EQ(0, row.make(root.host(gimList(1)).c_str()));
-    ToolRun run = copyOneToTwo(root);
-    EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n", run.out);
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
-  }
-}
-
-// A sparse list of 8 GiB whose first piece is short lines: the room that
-// piece suggests for the table is more than memory holds, a line that long is
-// more than a text holds, and neither may end the run unreported.
-TEST(GimListTest, HugeListsStopTheRunPlainlyAndLoseNothing) {
-  struct Row {
-    const char* name;
-    std::string fault;
-  } rows[] = {
-      {"room for the table", "read:3:5"},  // fails once the table has been sized
-      {"a line of 8 GiB", ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempRoot root;
-    root.writeFile(gimList(2), "O9\tOld\n");
-    std::string lines;
-    while (lines.size() < 70000) lines += "o1\t\n";
-    root.writeFile(gimList(1), lines + "o2\t");
-    ASSERT_EQ(0, truncate(root.host(gimList(1)).c_str(), 8LL << 30));
-    ToolRun run = copyOneToTwo(root, row.fault);
-    EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n", run.out);
-    EXPECT_EQ("", run.err);
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
   }
 }
 
