@@ -66,7 +66,6 @@ void getFromICBM(int fuin) {
   int counter = 0;
   BEntry entry;
   char uin[256];
-  BString fileName;
   BNode personNode;
   std::vector<char> nickname(256);
   while (counter < numOfContacts) {
@@ -75,9 +74,8 @@ void getFromICBM(int fuin) {
     status_t status = icbmContact.GetNextEntry(&entry, false);
     if (status == B_ENTRY_NOT_FOUND) break;
     if (status != B_OK || entry.GetName(uin) != B_OK) stopOnReadError();
-    fileName.SetTo(path.String(), path.Length());
-    fileName << "/" << uin;
-    if (personNode.SetTo(fileName.String()) != B_OK) std::printf("Node was not okay. Odd\n");
+    // The entry already names the person file: the directory's path and its name.
+    if (personNode.SetTo(&entry) != B_OK) std::printf("Node was not okay. Odd\n");
 
     person& contact = addContact();
     readNickname(personNode, nickname, contact.name);
