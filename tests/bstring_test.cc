@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/BString.h"
+#include <String.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "contacts/contacts.h"
 #include "icbm/icbm.h"
-#include "platform/Fault.h"
+#include "platform/posix/fault.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
@@ -114,17 +114,17 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
 
 // A listing that fails part way would carry only some of the contacts.
 TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
-  // Listing calls, in order: the count rewinds (1), reads the entries (2)
-  // and their end (3) and rewinds (4); the reader rewinds (5) and reads (6).
+  // The count reads the entries (readdir 1) and their end (readdir 2) between
+  // two rewinds (seek 1 and 2); the reader rewinds (seek 3) and reads (readdir 3).
   const std::string head = "\n" + icbmReaderStart(777);
   struct Row {
     const char* name;
     const char* fault;
     std::string out;
   } rows[] = {
-      {"counting", "readdir:2:5", head + "Error reading contact list.\n"},
-      {"rewinding", "readdir:5:5", head + "Error reading contact list.\n"},
-      {"reading", "readdir:6:5", head + "\nReading contact listError reading contact list.\n"},
+      {"counting", "readdir:1:5", head + "Error reading contact list.\n"},
+      {"rewinding", "seek:3:5", head + "Error reading contact list.\n"},
+      {"reading", "readdir:3:5", head + "\nReading contact listError reading contact list.\n"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -167,12 +167,12 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
 
 // Entries removed between the count and the reading, as by an ICBM client
 // still at work: the seam's hook removes them as the reader rewinds (the
-// fifth listing call, after the four of the count).
+// third rewind, after the two of the count).
 std::string vanishingDir;
 int listingCalls = 0;
 
 int removeTwoAfterTheCount(platform::HostCall call) {
-  if (call == platform::HostCall::ReadDir && ++listingCalls == 5) {
+  if (call == platform::HostCall::Seek && ++listingCalls == 3) {
     unlink((vanishingDir + "/2").c_str());
     unlink((vanishingDir + "/3").c_str());
   }

@@ -13,7 +13,7 @@
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
-#include "platform/Fault.h"
+#include "platform/posix/fault.h"
 #include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/spawn.h"

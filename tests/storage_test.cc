@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fault.h"
-#include "platform/Storage.h"
+#include "platform/posix/fault.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
+#include "platform/posix/host.h"
 #include "support/temp_root.h"
 
 using platform::HostCall;
@@ -604,7 +609,7 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
       {"read", HostCall::Read, EIO, B_FILE_ERROR,
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},
       {"fsync", HostCall::Fsync, EIO, B_FILE_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
-      {"setxattr", HostCall::SetXattr, ENOSPC, B_ERROR,
+      {"setxattr", HostCall::SetXattr, ENOSPC, platform::statusFromErrno(ENOSPC),
        [] { return static_cast<status_t>(BNode("/boot/home/list").WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
        [&] { return raw("/boot/home/list", "nick") != cstr + "A"; }},
       {"getxattr", HostCall::GetXattr, ENOMEM, B_NO_MEMORY,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/BString.h"
+#include <String.h>
 
 // One contact. The two numbers stand together so that a record takes no
 // padding: a list of a million contacts is a million of these.

@@ -10,8 +10,12 @@
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
-#include "gim/listFile.h"
-#include "platform/Storage.h"
+#include "gim/list_file.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // writer: the paths a UIN gives and the attributes of a person file.
 #pragma once
 
-#include "platform/BString.h"
+#include <String.h>
 
 // The settings directory of a UIN; its contacts directory is this and
 // "/contacts", and each person file there is named by the contact's UIN.

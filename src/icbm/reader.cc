@@ -7,7 +7,11 @@
 #include "contacts/contacts.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
-#include "platform/Storage.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Fault.h"
+#include "platform/posix/fault.h"
 
 namespace {
 

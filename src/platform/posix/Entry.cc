@@ -7,13 +7,18 @@
 #include <string>
 #include <utility>
 
-#include "platform/EntryData.h"
-#include "platform/Host.h"
-#include "platform/Storage.h"
+#include "platform/posix/entry_data.h"
+#include "platform/posix/host.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
+using platform::statusFromErrno;
 
 namespace {
 

@@ -1,10 +1,7 @@
-// Status codes, type codes and open modes of the platform layer.
+// Status codes.
 #pragma once
 
-#include <cstdint>
-
-typedef int32_t status_t;
-typedef uint32_t type_code;
+#include <SupportDefs.h>
 
 // Statuses: 0 is success, every error is negative. The values are the
 // platform's own, written as 32-bit two's complement.
@@ -24,18 +21,3 @@ constexpr status_t B_NOT_A_DIRECTORY = static_cast<status_t>(0x80006005);
 constexpr status_t B_IS_A_DIRECTORY = static_cast<status_t>(0x80006009);
 constexpr status_t B_NO_MORE_FDS = static_cast<status_t>(0x8000600A);
 constexpr status_t B_LINK_LIMIT = static_cast<status_t>(0x8000600C);
-
-// Attribute type codes: four ASCII letters, most significant byte first.
-constexpr type_code B_STRING_TYPE = 0x43535452;  // 'CSTR'
-constexpr type_code B_BOOL_TYPE = 0x424F4F4C;    // 'BOOL'
-
-// Open modes of BFile.
-constexpr uint32_t B_READ_ONLY = 0;
-constexpr uint32_t B_WRITE_ONLY = 1;
-constexpr uint32_t B_READ_WRITE = 2;
-constexpr uint32_t B_CREATE_FILE = 0x200;
-constexpr uint32_t B_ERASE_FILE = 0x400;
-constexpr uint32_t B_FAIL_IF_EXISTS = 0x800;  // with B_CREATE_FILE: fail when the file exists
-
-// The one translation of a host errno into a status.
-status_t statusFromErrno(int err);

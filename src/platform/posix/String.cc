@@ -1,4 +1,4 @@
-#include "platform/BString.h"
+#include <String.h>
 
 #include <algorithm>
 #include <cstring>

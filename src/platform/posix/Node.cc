@@ -5,12 +5,17 @@
 
 #include <string>
 
-#include "platform/Host.h"
-#include "platform/Storage.h"
+#include "platform/posix/host.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
+using platform::statusFromErrno;
 
 BNode::BNode() = default;
 

@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Host.h"
-#include "platform/Storage.h"
+#include "platform/posix/host.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 using platform::hostCall;
 using platform::HostCall;
+using platform::statusFromErrno;
 
 BFile::BFile() = default;
 

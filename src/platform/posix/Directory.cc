@@ -8,12 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "platform/EntryData.h"
-#include "platform/Host.h"
-#include "platform/Storage.h"
+#include "platform/posix/entry_data.h"
+#include "platform/posix/host.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 using platform::hostCall;
 using platform::HostCall;
+using platform::statusFromErrno;
 
 // The entries are read in batches straight from the directory's own
 // descriptor, so a listing holds no second descriptor of its own.
@@ -51,7 +56,7 @@ struct BDirectory::Listing {
   // Moving back to the start is part of reading the entries.
   status_t Rewind(int fd) {
     next = end = 0;
-    return platform::hostStatus(HostCall::ReadDir, [&] { return lseek(fd, 0, SEEK_SET); });
+    return platform::hostStatus(HostCall::Seek, [&] { return lseek(fd, 0, SEEK_SET); });
   }
 };
 

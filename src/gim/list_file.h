@@ -1,7 +1,7 @@
 // Where the Gim-ICQ list of a UIN lies.
 #pragma once
 
-#include "platform/BString.h"
+#include <String.h>
 
 // The directory of every list. It belongs to the Gim-ICQ client: neither the
 // reader nor the writer ever creates it.

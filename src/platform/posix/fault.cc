@@ -1,6 +1,6 @@
-#include "platform/Fault.h"
+#include "platform/posix/fault.h"
 
-#include "platform/Host.h"
+#include "platform/posix/host.h"
 
 namespace platform {
 
@@ -20,6 +20,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::Unlink: return "unlink";
     case HostCall::Mkdir: return "mkdir";
     case HostCall::ReadDir: return "readdir";
+    case HostCall::Seek: return "seek";
     case HostCall::GetXattr: return "getxattr";
     case HostCall::SetXattr: return "setxattr";
     case HostCall::Chmod: return "chmod";

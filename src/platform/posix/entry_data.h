@@ -4,7 +4,11 @@
 
 #include <string>
 
-#include "platform/Storage.h"
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 struct BEntry::Data {
   std::string path;

@@ -7,10 +7,17 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/Errors.h"
-#include "platform/Fault.h"
+#include <Errors.h>
+#include "platform/posix/fault.h"
 
 namespace platform {
+
+// The one translation of a host errno into a status. A call that failed is
+// never a success: errno 0 gives B_ERROR. An errno without a Be status of
+// its own is kept inside the status, so that its reason can still be told.
+status_t statusFromErrno(int err);
+// The errno a status stands for, or 0 when it stands for none.
+int errnoFromStatus(status_t status);
 
 // Set by setFaultHook; null in the tool as shipped.
 extern FaultHook faultHook;

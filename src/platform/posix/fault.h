@@ -16,6 +16,7 @@ enum class HostCall {
   Unlink,    // unlink(2)
   Mkdir,     // mkdir(2)
   ReadDir,   // reading the next directory entry
+  Seek,      // lseek(2): moving a directory listing back to its start
   GetXattr,  // fgetxattr(2)
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)

@@ -1,4 +1,4 @@
-#include "gim/listFile.h"
+#include "gim/list_file.h"
 
 const char gimDirectory[] = "/boot/home/config/settings/GimICQ";
 

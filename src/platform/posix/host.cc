@@ -1,4 +1,4 @@
-#include "platform/Host.h"
+#include "platform/posix/host.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,8 @@
+// Attribute type codes.
+#pragma once
+
+#include <SupportDefs.h>
+
+// Attribute type codes: four ASCII letters, most significant byte first.
+constexpr type_code B_STRING_TYPE = 0x43535452;  // 'CSTR'
+constexpr type_code B_BOOL_TYPE = 0x424F4F4C;    // 'BOOL'
