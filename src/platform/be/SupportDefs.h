@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+typedef int32_t int32;
+typedef uint32_t uint32;
+
 typedef int32_t status_t;
 typedef uint32_t type_code;
 
