@@ -9,3 +9,6 @@ extern const char gimDirectory[];
 
 // The list of uin: "user-" and the UIN in decimal, in gimDirectory.
 BString listPath(int uin);
+
+// Prints count progress dots, a block at a time: the bytes of one "." each.
+void printDots(int count);

@@ -5,6 +5,7 @@
 // that fails part way leaves the old list as it was.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,15 +81,24 @@ bool keepPermissions(const OldList& old, BFile& file) {
   return file.SetPermissions(old.permissions) == B_OK;
 }
 
-// Appends the line of one contact. A tab or line feed in the nickname
-// becomes a space, so that a nickname can never add or split a line.
+// Appends the line of one contact, written straight into the buffer. A tab
+// or line feed in the nickname becomes a space, so that a nickname can never
+// add or split a line; the nickname is copied a byte at a time, which makes
+// that test part of the copy.
 void appendLine(BString& lines, const person& contact) {
-  lines << (contact.notify == 0 ? "O" : "o") << contact.uin << "\t";
-  int32_t nameStart = lines.Length();
-  lines << contact.name;
-  lines.ReplaceAll('\t', ' ', nameStart);
-  lines.ReplaceAll('\n', ' ', nameStart);
-  lines << "\n";
+  const int32_t start = lines.Length();
+  const int32_t nameLength = contact.name.Length();
+  // The flag character, at most 11 characters of UIN, a tab, the nickname
+  // and a line feed.
+  char* const line = lines.LockBuffer(start + 14 + nameLength) + start;
+  char* out = line;
+  *out++ = contact.notify == 0 ? 'O' : 'o';
+  out = std::to_chars(out, out + 11, contact.uin).ptr;
+  *out++ = '\t';
+  const char* name = contact.name.String();
+  for (int32_t i = 0; i < nameLength; ++i) out[i] = name[i] == '\t' || name[i] == '\n' ? ' ' : name[i];
+  out[nameLength] = '\n';
+  lines.UnlockBuffer(start + static_cast<int32_t>(out + nameLength + 1 - line));
 }
 
 bool writeAll(BFile& file, BString& lines) {
@@ -121,13 +131,17 @@ void writeToGim(int tuin) {
 
   std::printf("Writing list");
   int counter = 0;
+  int dotted = 0;  // the contacts whose dot is printed: all that are in a write
   BString lines;
   for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) {
     appendLine(lines, list[index]);
     ++counter;
-    std::printf(".");
-    if (lines.Length() >= batchSize && !writeAll(made.file, lines)) failWriting(made);
+    if (lines.Length() < batchSize) continue;
+    printDots(counter - dotted);
+    dotted = counter;
+    if (!writeAll(made.file, lines)) failWriting(made);
   }
+  printDots(counter - dotted);
   if (lines.Length() > 0 && !writeAll(made.file, lines)) failWriting(made);
   if (made.file.Sync() != B_OK) failWriting(made);
   made.file.Unset();

@@ -78,6 +78,8 @@ class BString {
   Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
   // Room for at least capacity bytes, the text kept.
   void reserve(int32 capacity);
+  // Gives the storage back; the text is then empty.
+  void release();
   void setLength(int32 length);
   // Appends length bytes that hold no NUL.
   void appendBytes(const char* bytes, int32 length);

@@ -1,5 +1,6 @@
 #include <String.h>
 
+#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,66 @@
 #include <utility>
 
 namespace {
+
+// Small blocks, a million nicknames among them, come from a pool: carved
+// from large chunks and kept on a free list of their size when released, so
+// that a nickname costs its bytes rounded up to the grain rather than a
+// general allocation with its own header and alignment. Chunks last as long
+// as the process. Under AddressSanitizer a block in the pool is poisoned, so
+// a use after release is still caught.
+constexpr size_t grain = 4;
+constexpr size_t largestPooled = 256;
+constexpr size_t chunkSize = 256 * 1024;
+
+struct Pool {
+  void* released[largestPooled / grain + 1];  // per size, linked through the blocks
+  char* next;                                // the unused rest of the newest chunk
+  char* end;
+  void* chunks;  // the newest chunk, which begins with a pointer to the one before
+};
+Pool pool;
+
+void* popReleased(void*& head, size_t size) {
+  void* block = head;
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+  memcpy(&head, block, sizeof head);
+  return block;
+}
+
+// A block of at least size bytes; size becomes the whole size of the block.
+void* allocateBlock(size_t& size) {
+  size_t rounded = (size + grain - 1) / grain * grain;
+  if (rounded > largestPooled) {
+    void* block = malloc(size);
+    if (!block) throw std::bad_alloc();
+    return block;
+  }
+  size = rounded;
+  void*& head = pool.released[size / grain];
+  if (head) return popReleased(head, size);
+  if (static_cast<size_t>(pool.end - pool.next) < size) {
+    char* chunk = static_cast<char*>(malloc(chunkSize));
+    if (!chunk) throw std::bad_alloc();
+    memcpy(chunk, &pool.chunks, sizeof pool.chunks);
+    pool.chunks = chunk;
+    pool.next = chunk + sizeof pool.chunks;
+    pool.end = chunk + chunkSize;
+    ASAN_POISON_MEMORY_REGION(pool.next, static_cast<size_t>(pool.end - pool.next));
+  }
+  void* block = pool.next;
+  pool.next += size;
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+  return block;
+}
+
+// Gives back a block that allocateBlock made size bytes large.
+void releaseBlock(void* block, size_t size) {
+  if (size > largestPooled) return free(block);
+  void*& head = pool.released[size / grain];
+  memcpy(block, &head, sizeof head);
+  head = block;
+  ASAN_POISON_MEMORY_REGION(block, size);
+}
 
 // The number of bytes at string before its first NUL, at most max; 0 for a
 // max of 0 or less.
@@ -39,9 +100,7 @@ BString::BString(const BString& string) : data_(nullptr) { *this = string; }
 
 BString::BString(BString&& string) noexcept : data_(string.data_) { string.data_ = nullptr; }
 
-BString::~BString() {
-  if (data_) free(&header());
-}
+BString::~BString() { release(); }
 
 BString& BString::operator=(const BString& string) {
   if (this != &string) {
@@ -53,7 +112,7 @@ BString& BString::operator=(const BString& string) {
 
 BString& BString::operator=(BString&& string) noexcept {
   if (this != &string) {
-    if (data_) free(&header());
+    release();
     data_ = string.data_;
     string.data_ = nullptr;
   }
@@ -195,15 +254,22 @@ void BString::reserve(int32 capacity) {
     int64_t grown = header().capacity + int64_t{header().capacity} / 2;
     room = std::min<int64_t>(std::max(room, grown), INT32_MAX);
   }
-  void* block = malloc(sizeof(Header) + static_cast<size_t>(room) + 1);
-  if (!block) throw std::bad_alloc();
-  Header* fresh = static_cast<Header*>(block);
-  fresh->capacity = static_cast<int32>(room);
+  size_t size = sizeof(Header) + static_cast<size_t>(room) + 1;
+  Header* fresh = static_cast<Header*>(allocateBlock(size));
+  fresh->capacity = static_cast<int32>(size - sizeof(Header) - 1);
   fresh->length = Length();
   char* bytes = reinterpret_cast<char*>(fresh + 1);
-  memcpy(bytes, String(), static_cast<size_t>(Length()) + 1);
-  if (data_) free(&header());
+  if (data_)
+    memcpy(bytes, data_, static_cast<size_t>(Length()) + 1);
+  else
+    bytes[0] = '\0';
+  release();
   data_ = bytes;
+}
+
+void BString::release() {
+  if (data_) releaseBlock(&header(), sizeof(Header) + static_cast<size_t>(header().capacity) + 1);
+  data_ = nullptr;
 }
 
 void BString::setLength(int32 length) {
