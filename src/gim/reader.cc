@@ -30,19 +30,9 @@ namespace {
 // first, is the flag character and is not part of the UIN. The number is
 // read where it lies whenever taking out the flag character joins nothing.
 int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
-  // The field as the writer makes it: a flag character and a few digits.
-  // Nine digits never pass the 32-bit range.
-  const char* digits = field + (*field == 'o' || *field == 'O');
-  int32_t value = 0;
-  const char* p = digits;
-  for (; p - digits < 9 && static_cast<unsigned char>(*p - '0') < 10; ++p) value = value * 10 + (*p - '0');
-  if (p == end && p > digits) {
-    notify = *field == 'o';
-    return value;
-  }
   const char* flag = end;
   notify = 0;
-  for (p = field; p < end; ++p) {
+  for (const char* p = field; p < end; ++p) {
     if (*p == 'o') {
       notify = 1;
       if (flag == end) flag = p;
@@ -51,7 +41,7 @@ int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
     if (*p == 'O' && flag == end) flag = p;
   }
   // White space would lead the conversion past the field's end.
-  digits = flag == field ? field + 1 : field;
+  const char* digits = flag == field ? field + 1 : field;
   if ((flag == field || flag == end) && digits < end &&
       !std::isspace(static_cast<unsigned char>(*digits)))
     return convertUin(digits);
@@ -61,36 +51,62 @@ int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
   return convertUin(uinString.String());
 }
 
-// The bytes that end a run of a line: a tab, the NUL that ends its text, and
-// the line feed or NUL that follows it.
-constexpr std::array<bool, 256> stopBytes = [] {
-  std::array<bool, 256> stops{};
-  stops['\t'] = stops['\0'] = stops['\n'] = true;
-  return stops;
-}();
+// Every buffer a line is parsed in has a word of room after it.
+constexpr size_t scanSlack = wordSize;
 
-// The first byte at or after p that is a tab, a NUL or a line feed.
+// The first tab, line feed or NUL at or after p: what ends a run of a line.
 const char* nextStop(const char* p) {
-  while (!stopBytes[static_cast<unsigned char>(*p)]) ++p;
+  for (;;) {
+    uint64_t marks = bytesBelow11(loadWord(p));
+    if (!marks) {
+      p += wordSize;
+      continue;
+    }
+    p += firstMarked(marks);
+    if (*p == '\t' || *p == '\n' || *p == '\0') return p;
+    ++p;  // another control byte: text
+  }
+}
+
+// The line as the writer makes it: a flag character, a few digits (nine
+// never pass the 32-bit range) and a tab. Gives the tab's place, the UIN
+// and the alert, or null for any other line.
+const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
+  const char* digits = line + (*line == 'o' || *line == 'O');
+  int32_t value = 0;
+  const char* p = digits;
+  for (unsigned digit; p < digits + 9 && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+    value = value * 10 + static_cast<int32_t>(digit);
+  if (p == digits || *p != '\t') return nullptr;
+  uin = value;
+  notify = *line == 'o';
   return p;
 }
 
-// Stores the contact of one line: its bytes up to the line feed or NUL that
-// follows it. Its text ends at its first NUL, and an empty text holds no
-// contact. The UIN field runs up to the first tab and the nickname is the
-// rest with every further tab removed; a line without a tab is all UIN field.
-// False when no contact was stored.
-bool storeLine(const char* line) {
-  const char* tab = nextStop(line);
-  bool noNickname = *tab != '\t';
-  if (tab == line && noNickname) return false;
+// Stores the contact of the line at line, whose text ends at the first line
+// feed or NUL (with scanSlack bytes of room after that): an empty text holds
+// no contact. The UIN field runs up to the
+// first tab and the nickname is the rest with every further tab removed; a
+// line without a tab is all UIN field. Counts a stored contact in counter and
+// returns where the text ends.
+const char* storeLine(const char* line, int& counter) {
+  int32_t uin = 0;
+  int32_t notify = 0;
+  const char* tab = plainField(line, uin, notify);
+  if (!tab) {
+    tab = nextStop(line);
+    if (tab == line && *tab != '\t') return tab;
+    uin = fieldUin(line, tab, notify);
+  }
+  ++counter;
   person& contact = addContact();
-  contact.uin = fieldUin(line, tab, contact.notify);
-  if (noNickname) return true;
+  contact.uin = uin;
+  contact.notify = notify;
+  if (*tab != '\t') return tab;
   for (const char* from = tab + 1;; from = tab + 1) {
     tab = nextStop(from);
     contact.name.Append(from, static_cast<int32_t>(tab - from));
-    if (*tab != '\t') return true;
+    if (*tab != '\t') return tab;
   }
 }
 
@@ -129,17 +145,26 @@ bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
   return true;
 }
 
+// Stores a line gathered across pieces, parsed from a copy with room after it.
+void storeCarried(const BString& line, std::vector<char>& whole, int& counter) {
+  whole.assign(line.String(), line.String() + line.Length());
+  whole.resize(whole.size() + 1 + scanSlack, '\0');
+  storeLine(whole.data(), counter);
+}
+
 // Reads the list a piece at a time and stores each line once it is whole,
 // so that no more than the table and one piece are held at once. Lines end at
 // each line feed; a final line without one is read too, and an empty line
-// holds no contact. A line that lies within one piece is read where it lies.
-// The number of contacts, or -1 after a read error.
+// holds no contact. A line that lies within one piece is read where it lies,
+// in one pass over its bytes. The number of contacts, or -1 after a read
+// error.
 int readLines(BFile& file) {
   constexpr int32_t pieceSize = 64 * 1024;
   off_t fileSize = 0;
   file.GetSize(&fileSize);
   int counter = 0;
-  std::vector<char> piece(pieceSize);
+  std::vector<char> piece(pieceSize + scanSlack);
+  std::vector<char> whole;  // such a line once it is whole, with room after it
   BString line;        // a line begun in an earlier piece
   bool begun = false;  // whether there is one
   bool ended = false;  // whether its text met a NUL
@@ -149,24 +174,29 @@ int readLines(BFile& file) {
     if (got == 0) break;
     const char* start = piece.data();
     const char* stop = start + got;
-    for (const char* feed;
-         (feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(stop - start))));
-         start = feed + 1) {
-      int32_t length = static_cast<int32_t>(feed - start);
-      if (!begun) {
-        counter += storeLine(start);
-        continue;
-      }
-      if (!carryLine(line, ended, start, length)) return -1;
-      counter += storeLine(line.String());
+    if (begun) {
+      const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(got)));
+      const char* part = feed ? feed : stop;
+      if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return -1;
+      if (!feed) continue;
+      storeCarried(line, whole, counter);
       line.SetTo("");
       begun = ended = false;
+      start = feed + 1;
+    }
+    // The lines up to the piece's last line feed are whole.
+    const char* wholeEnd = stop;
+    while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
+    for (const char* end; start < wholeEnd; start = end + 1) {
+      end = storeLine(start, counter);
+      if (*end != '\n')  // a NUL ended the text
+        end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
     if (!carryLine(line, ended, start, static_cast<int32_t>(stop - start))) return -1;
-    begun = begun || start < stop;
+    begun = start < stop;
     if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
   }
-  if (begun) counter += storeLine(line.String());
+  if (begun) storeCarried(line, whole, counter);
   return counter;
 }
 

@@ -81,22 +81,34 @@ bool keepPermissions(const OldList& old, BFile& file) {
   return file.SetPermissions(old.permissions) == B_OK;
 }
 
-// Appends the line of one contact, written straight into the buffer. A tab
-// or line feed in the nickname becomes a space, so that a nickname can never
-// add or split a line; the nickname is copied a byte at a time, which makes
-// that test part of the copy.
+// Copies a nickname into a line, a tab or a line feed becoming a space, so
+// that a nickname can never add or split a line. The copy is checked a word
+// at a time; only a word that holds a byte below 11 is looked at closer.
+// There must be a word of room after the copy.
+void copyNickname(char* out, const char* name, int32_t length) {
+  memcpy(out, name, static_cast<size_t>(length));
+  for (int32_t at = 0; at < length; at += static_cast<int32_t>(wordSize)) {
+    uint64_t marks = bytesBelow11(loadWord(out + at));
+    if (length - at < static_cast<int32_t>(wordSize))  // the bytes after the copy are not its own
+      marks &= (uint64_t{1} << (8 * (length - at))) - 1;
+    if (!marks) continue;
+    for (int32_t i = at; i < length && i < at + static_cast<int32_t>(wordSize); ++i)
+      if (out[i] == '\t' || out[i] == '\n') out[i] = ' ';
+  }
+}
+
+// Appends the line of one contact, written straight into the buffer.
 void appendLine(BString& lines, const person& contact) {
   const int32_t start = lines.Length();
   const int32_t nameLength = contact.name.Length();
-  // The flag character, at most 11 characters of UIN, a tab, the nickname
-  // and a line feed.
-  char* const line = lines.LockBuffer(start + 14 + nameLength) + start;
+  // The flag character, at most 11 characters of UIN, a tab, the nickname,
+  // a line feed, and a word of room after the nickname.
+  char* const line = lines.LockBuffer(start + 14 + nameLength + static_cast<int32_t>(wordSize)) + start;
   char* out = line;
   *out++ = contact.notify == 0 ? 'O' : 'o';
   out = std::to_chars(out, out + 11, contact.uin).ptr;
   *out++ = '\t';
-  const char* name = contact.name.String();
-  for (int32_t i = 0; i < nameLength; ++i) out[i] = name[i] == '\t' || name[i] == '\n' ? ' ' : name[i];
+  copyNickname(out, contact.name.String(), nameLength);
   out[nameLength] = '\n';
   lines.UnlockBuffer(start + static_cast<int32_t>(out + nameLength + 1 - line));
 }
