@@ -82,28 +82,28 @@ bool keepPermissions(const OldList& old, BFile& file) {
 }
 
 // Copies a nickname into a line, a tab or a line feed becoming a space, so
-// that a nickname can never add or split a line. The copy is checked a word
-// at a time; only a word that holds a byte below 11 is looked at closer.
-// There must be a word of room after the copy.
+// that a nickname can never add or split a line. The nickname is checked a
+// word at a time, and only a word that holds a byte below 11 is looked at
+// closer; the last few bytes, short of a word, one at a time.
 void copyNickname(char* out, const char* name, int32_t length) {
   memcpy(out, name, static_cast<size_t>(length));
-  for (int32_t at = 0; at < length; at += static_cast<int32_t>(wordSize)) {
-    uint64_t marks = bytesBelow11(loadWord(out + at));
-    if (length - at < static_cast<int32_t>(wordSize))  // the bytes after the copy are not its own
-      marks &= (uint64_t{1} << (8 * (length - at))) - 1;
-    if (!marks) continue;
-    for (int32_t i = at; i < length && i < at + static_cast<int32_t>(wordSize); ++i)
-      if (out[i] == '\t' || out[i] == '\n') out[i] = ' ';
+  int32_t at = 0;
+  for (; at + static_cast<int32_t>(wordSize) <= length; at += static_cast<int32_t>(wordSize)) {
+    if (!bytesBelow11(loadWord(name + at))) continue;
+    for (int32_t i = at; i < at + static_cast<int32_t>(wordSize); ++i)
+      if (name[i] == '\t' || name[i] == '\n') out[i] = ' ';
   }
+  for (; at < length; ++at)
+    if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
 }
 
 // Appends the line of one contact, written straight into the buffer.
 void appendLine(BString& lines, const person& contact) {
   const int32_t start = lines.Length();
   const int32_t nameLength = contact.name.Length();
-  // The flag character, at most 11 characters of UIN, a tab, the nickname,
-  // a line feed, and a word of room after the nickname.
-  char* const line = lines.LockBuffer(start + 14 + nameLength + static_cast<int32_t>(wordSize)) + start;
+  // The flag character, at most 11 characters of UIN, a tab, the nickname
+  // and a line feed.
+  char* const line = lines.LockBuffer(start + 14 + nameLength) + start;
   char* out = line;
   *out++ = contact.notify == 0 ? 'O' : 'o';
   out = std::to_chars(out, out + 11, contact.uin).ptr;

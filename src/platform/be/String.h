@@ -77,10 +77,20 @@ class BString {
   };
   Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
   // Room for at least capacity bytes, the text kept.
-  void reserve(int32 capacity);
+  void reserve(int32 capacity) {
+    if (!data_ || capacity > header().capacity) grow(capacity);
+  }
+  void grow(int32 capacity);
   // Gives the storage back; the text is then empty.
   void release();
-  void setLength(int32 length);
+  void setLength(int32 length) {
+    if (!data_) {
+      if (length == 0) return;
+      grow(length);
+    }
+    header().length = length;
+    data_[length] = '\0';
+  }
   // Appends length bytes that hold no NUL.
   void appendBytes(const char* bytes, int32 length);
 
@@ -92,3 +102,19 @@ inline BString::BString() : data_(nullptr) {}
 inline const char* BString::String() const { return data_ ? data_ : ""; }
 
 inline int32 BString::Length() const { return data_ ? header().length : 0; }
+
+// The buffer access is inline: a line written straight into a growing text
+// costs a comparison, not a call.
+inline char* BString::LockBuffer(int32 maxLength) {
+  if (maxLength > Length()) {
+    reserve(maxLength);
+    setLength(maxLength);
+  }
+  if (!data_) reserve(0);
+  return data_;
+}
+
+inline BString& BString::UnlockBuffer(int32 length) {
+  if (data_) setLength(length > 0 ? (length < Length() ? length : Length()) : static_cast<int32>(strlen(data_)));
+  return *this;
+}

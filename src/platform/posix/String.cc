@@ -201,21 +201,6 @@ BString& BString::IReplaceFirst(const char* replaceThis, const char* withThis) {
   return *this = std::move(result);
 }
 
-char* BString::LockBuffer(int32 maxLength) {
-  if (maxLength > Length()) {
-    reserve(maxLength);
-    setLength(maxLength);
-  }
-  if (!data_) reserve(0);
-  return data_;
-}
-
-BString& BString::UnlockBuffer(int32 length) {
-  if (!data_) return *this;
-  setLength(length > 0 ? std::min(length, Length()) : static_cast<int32>(strlen(data_)));
-  return *this;
-}
-
 BString& BString::operator<<(const char* string) {
   if (string) appendBytes(string, static_cast<int32>(strlen(string)));
   return *this;
@@ -245,8 +230,7 @@ BString& BString::operator<<(int value) {
   return *this;
 }
 
-void BString::reserve(int32 capacity) {
-  if (data_ && capacity <= header().capacity) return;
+void BString::grow(int32 capacity) {
   // Growing by half again at least keeps a run of appends linear; a text
   // given its bytes in one go gets exactly their room.
   int64_t room = capacity;
@@ -272,14 +256,6 @@ void BString::release() {
   data_ = nullptr;
 }
 
-void BString::setLength(int32 length) {
-  if (!data_) {
-    if (length == 0) return;
-    reserve(length);
-  }
-  header().length = length;
-  data_[length] = '\0';
-}
 
 void BString::appendBytes(const char* bytes, int32 length) {
   if (length <= 0) return;
