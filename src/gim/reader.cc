@@ -146,10 +146,10 @@ bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
 }
 
 // Stores a line gathered across pieces, parsed from a copy with room after it.
-void storeCarried(const BString& line, std::vector<char>& whole, int& counter) {
-  whole.assign(line.String(), line.String() + line.Length());
-  whole.resize(whole.size() + 1 + scanSlack, '\0');
-  storeLine(whole.data(), counter);
+void storeCarried(const BString& line, std::vector<char>& gathered, int& counter) {
+  gathered.assign(line.String(), line.String() + line.Length());
+  gathered.resize(gathered.size() + 1 + scanSlack, '\0');
+  storeLine(gathered.data(), counter);
 }
 
 // Reads the list a piece at a time and stores each line once it is whole,
@@ -164,8 +164,8 @@ int readLines(BFile& file) {
   file.GetSize(&fileSize);
   int counter = 0;
   std::vector<char> piece(pieceSize + scanSlack);
-  std::vector<char> whole;  // such a line once it is whole, with room after it
-  BString line;        // a line begun in an earlier piece
+  BString line;             // a line begun in an earlier piece
+  std::vector<char> gathered;  // that line once it is whole, with room after it
   bool begun = false;  // whether there is one
   bool ended = false;  // whether its text met a NUL
   for (bool first = true;; first = false) {
@@ -179,7 +179,7 @@ int readLines(BFile& file) {
       const char* part = feed ? feed : stop;
       if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return -1;
       if (!feed) continue;
-      storeCarried(line, whole, counter);
+      storeCarried(line, gathered, counter);
       line.SetTo("");
       begun = ended = false;
       start = feed + 1;
@@ -189,6 +189,8 @@ int readLines(BFile& file) {
     while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
+      // Held to the bound of a gathered line's text; a failed run writes nothing.
+      if (!appendFits(line, static_cast<int32_t>(end - start))) return -1;
       if (*end != '\n')  // a NUL ended the text
         end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
@@ -196,7 +198,7 @@ int readLines(BFile& file) {
     begun = start < stop;
     if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
   }
-  if (begun) storeCarried(line, whole, counter);
+  if (begun) storeCarried(line, gathered, counter);
   return counter;
 }
 

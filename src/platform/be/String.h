@@ -32,25 +32,8 @@ class BString {
   // the first NUL, whichever comes first; a negative maxLength means no limit.
   BString& SetTo(const char* string, int32 maxLength);
 
-  // into gets the bytes of this text from fromOffset on, length of them (a
-  // negative length: all the rest), up to the first NUL among them. Only the
-  // part of the range inside the text counts. Returns into.
-  BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
-
   // Appends the bytes at string up to length of them or the first NUL.
   BString& Append(const char* string, int32 length);
-
-  // Offset of the first occurrence, -1 (B_ERROR) when absent. A search for
-  // a text stops at the first NUL of this one.
-  int32 FindFirst(const char* string) const;
-  int32 FindFirst(char c, int32 fromOffset) const;
-
-  // Every occurrence at or after fromOffset, left to right and without
-  // overlap, replaced by withThis; inserted text is not searched again.
-  BString& ReplaceAll(char replaceThis, char withThis, int32 fromOffset = 0);
-  BString& ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
-  // The first occurrence, found without regard to ASCII case, replaced.
-  BString& IReplaceFirst(const char* replaceThis, const char* withThis);
 
   // A writable buffer of at least maxLength bytes that holds the text; until
   // it is unlocked the text is as long as the buffer.
@@ -62,8 +45,6 @@ class BString {
 
   // Appends; each returns this text, so appends chain left to right.
   BString& operator<<(const char* string);
-  // Bytes after a NUL inside string come out as NULs, as in the Be API.
-  BString& operator<<(const BString& string);
   // The decimal digits, '-' first when negative, no leading zeros.
   BString& operator<<(int value);
 
@@ -83,6 +64,7 @@ class BString {
   void grow(int32 capacity);
   // Gives the storage back; the text is then empty.
   void release();
+  // The text becomes its first length bytes (within the capacity), a NUL after them.
   void setLength(int32 length) {
     if (!data_) {
       if (length == 0) return;
@@ -91,7 +73,8 @@ class BString {
     header().length = length;
     data_[length] = '\0';
   }
-  // Appends length bytes that hold no NUL.
+  // Appends length bytes as they are, NULs included; they may lie in this
+  // text itself.
   void appendBytes(const char* bytes, int32 length);
 
   char* data_;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -77,21 +76,6 @@ int32 clampedLength(const char* string, int32 max) {
   return max <= 0 ? 0 : static_cast<int32>(strnlen(string, static_cast<size_t>(max)));
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The first occurrence of needle (needleLength > 0 bytes) in the C text at
-// text, ASCII case ignored, or null.
-const char* findIgnoringCase(const char* text, const char* needle, size_t needleLength) {
-  for (; *text; ++text) {
-    size_t matched = 0;
-    while (matched < needleLength && text[matched] &&
-           lowerAscii(text[matched]) == lowerAscii(needle[matched]))
-      ++matched;
-    if (matched == needleLength) return text;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BString::BString(const char* string) : data_(nullptr) { SetTo(string); }
@@ -135,83 +119,13 @@ BString& BString::SetTo(const char* string, int32 maxLength) {
   return *this;
 }
 
-BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const {
-  if (&into == this) return into;
-  int64_t end = length < 0 ? Length() : std::min<int64_t>(int64_t{fromOffset} + length, Length());
-  int32 from = std::clamp<int32>(fromOffset, 0, Length());
-  into.SetTo(String() + from, static_cast<int32>(std::max<int64_t>(end - from, 0)));
-  return into;
-}
-
 BString& BString::Append(const char* string, int32 length) {
   if (string) appendBytes(string, clampedLength(string, length));
   return *this;
 }
 
-int32 BString::FindFirst(const char* string) const {
-  if (!string) return B_BAD_VALUE;
-  const char* at = strstr(String(), string);
-  return at ? static_cast<int32>(at - String()) : B_ERROR;
-}
-
-int32 BString::FindFirst(char c, int32 fromOffset) const {
-  if (fromOffset < 0 || fromOffset >= Length()) return B_ERROR;
-  const void* at = memchr(data_ + fromOffset, c, static_cast<size_t>(Length() - fromOffset));
-  return at ? static_cast<int32>(static_cast<const char*>(at) - data_) : B_ERROR;
-}
-
-BString& BString::ReplaceAll(char replaceThis, char withThis, int32 fromOffset) {
-  for (int32 at = FindFirst(replaceThis, std::max(fromOffset, 0)); at >= 0;
-       at = FindFirst(replaceThis, at + 1))
-    data_[at] = withThis;
-  return *this;
-}
-
-BString& BString::ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset) {
-  if (!replaceThis || !*replaceThis || fromOffset >= Length()) return *this;
-  const char* from = String() + std::max(fromOffset, 0);
-  const char* at = strstr(from, replaceThis);
-  if (!at) return *this;
-  const int32 oldLength = static_cast<int32>(strlen(replaceThis));
-  if (!withThis) withThis = "";
-  const int32 newLength = static_cast<int32>(strlen(withThis));
-  // One pass into a new text, so the work stays linear however many match.
-  BString result;
-  result.appendBytes(data_, static_cast<int32>(at - data_));
-  const char* done = at;
-  for (; at; at = strstr(done, replaceThis)) {
-    result.appendBytes(done, static_cast<int32>(at - done));
-    result.appendBytes(withThis, newLength);
-    done = at + oldLength;
-  }
-  result.appendBytes(done, static_cast<int32>(data_ + Length() - done));
-  return *this = std::move(result);
-}
-
-BString& BString::IReplaceFirst(const char* replaceThis, const char* withThis) {
-  if (!replaceThis || !*replaceThis) return *this;
-  const size_t oldLength = strlen(replaceThis);
-  const char* at = findIgnoringCase(String(), replaceThis, oldLength);
-  if (!at) return *this;
-  BString result;
-  result.appendBytes(data_, static_cast<int32>(at - data_));
-  if (withThis) result.appendBytes(withThis, static_cast<int32>(strlen(withThis)));
-  const char* rest = at + oldLength;
-  result.appendBytes(rest, static_cast<int32>(data_ + Length() - rest));
-  return *this = std::move(result);
-}
-
 BString& BString::operator<<(const char* string) {
   if (string) appendBytes(string, static_cast<int32>(strlen(string)));
-  return *this;
-}
-
-BString& BString::operator<<(const BString& string) {
-  const int32 start = Length();
-  appendBytes(string.String(), string.Length());
-  if (string.Length() == 0) return *this;
-  if (char* nul = static_cast<char*>(memchr(data_ + start, 0, static_cast<size_t>(string.Length()))))
-    memset(nul, 0, static_cast<size_t>(data_ + Length() - nul));
   return *this;
 }
 
