@@ -1,4 +1,5 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,9 +171,9 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       {"no list file", true, noSource, "", opening},
       {"a directory in the list's place", true, directorySource, "", opening},
       {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening},
-      {"read error", true, smallSource, "read:1:5", reading},
-      {"read error after the lines were read", true, smallSource, "read:2:5", reading},
-      {"read error once the table was sized for a huge list", true, hugeSource, "read:3:5", reading},
+      {"read error", true, smallSource, "read@user-1:1:5", reading},
+      {"read error after the lines were read", true, smallSource, "read@user-1:2:5", reading},
+      {"read error once the table was sized for a huge list", true, hugeSource, "read@user-1:3:5", reading},
       {"a line too long to hold", true, hugeSource, "", reading},
   };
   for (const Row& row : rows) {
@@ -192,17 +193,18 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
 }
 
 TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
+  const std::string newList = ".user-2.rosterhop-*";
   struct Row {
     const char* name;
     std::string list;
     std::string fault;
     bool beforeWriting;  // fails before "Writing list" is printed
   } rows[] = {
-      {"the only write", "o1\tA\nO2\tB\n", "write:1:28", false},
-      {"the second of two writes", numberedList(3000), "write:2:28", false},
-      {"the sync", "o1\tA\nO2\tB\n", "fsync:1:5", false},
-      {"the rename", "o1\tA\nO2\tB\n", "rename:1:5", false},
-      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod:1:1", true},
+      {"the only write", "o1\tA\nO2\tB\n", "write@" + newList + ":1:28", false},
+      {"the second of two writes", numberedList(3000), "write@" + newList + ":2:28", false},
+      {"the sync", "o1\tA\nO2\tB\n", "fsync@" + newList + ":1:5", false},
+      {"the rename", "o1\tA\nO2\tB\n", "rename@" + newList + ":1:5", false},
+      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod@" + newList + ":1:1", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -219,7 +221,9 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
                   "Error writing contact list.\n",
               run.out);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("fired " + row.fault.substr(0, row.fault.find(':')) + "\n", root.readFile("/fault.log"));
+    std::string fired = "fired " + row.fault.substr(0, row.fault.find(':')) + "\n";
+    std::replace(fired.begin(), fired.end(), '@', ' ');
+    EXPECT_EQ(0, fnmatch(fired.c_str(), root.readFile("/fault.log").c_str(), 0)) << root.readFile("/fault.log");
     EXPECT_EQ(oldList, root.readFile(gimList(2)));
     EXPECT_EQ(0640u, permissionsOf(root.host(gimList(2))));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
@@ -230,8 +234,7 @@ TEST(GimListTest, OldListThatCannotBeLookedAtIsNotReplaced) {
   TempRoot root;
   root.writeFile(gimList(1), "o1\tA\n");
   root.writeFile(gimList(2), "O9\tOld\n");
-  // The first open is the source's; the second the old list's.
-  ToolRun run = copyOneToTwo(root, "open:2:13");
+  ToolRun run = copyOneToTwo(root, "open@user-2:1:13");
   EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
             run.out);
   EXPECT_EQ(1, run.status);

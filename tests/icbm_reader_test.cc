@@ -171,7 +171,7 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
 std::string vanishingDir;
 int listingCalls = 0;
 
-int removeTwoAfterTheCount(platform::HostCall call) {
+int removeTwoAfterTheCount(platform::HostCall call, platform::HostTarget) {
   if (call == platform::HostCall::Seek && ++listingCalls == 3) {
     unlink((vanishingDir + "/2").c_str());
     unlink((vanishingDir + "/3").c_str());

@@ -114,26 +114,26 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     std::string fault;
     std::string messages;
   } rows[] = {
-      {"settings denied", "mkdir:1:13",
+      {"settings denied", "mkdir@BeCQ-654321:1:13",
        "Create access is denied in the specified path.\n"
        "The specified path does not exist or is an empty string.\n"},
-      {"EINVAL", "mkdir:2:22",
+      {"EINVAL", "mkdir@contacts:1:22",
        "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n"},
-      {"EBUSY", "mkdir:2:16", "A busy node could not be accessed.\n"},
-      {"ENOENT", "mkdir:2:2", "The specified path does not exist or is an empty string.\n"},
-      {"EIO", "mkdir:2:5", "A file system error prevented the operation.\n"},
-      {"EEXIST", "mkdir:2:17", "The file specified by path already exists. (This is okay)\n"},
-      {"ELOOP", "mkdir:2:40", "A cyclic loop has been detected in the file system.\n"},
-      {"ENAMETOOLONG", "mkdir:2:36", "The path specified is too long.\n"},
-      {"ENOMEM", "mkdir:2:12", "Insufficient memory to perform the operation.\n"},
-      {"EMFILE", "mkdir:2:24", "All file descriptors are in use (too many open files).\n"},
-      {"ENFILE", "mkdir:2:23", "All file descriptors are in use (too many open files).\n"},
-      {"EISDIR", "mkdir:2:21", "Can't replace a directory with a file.\n"},
-      {"ENOTDIR", "mkdir:2:20", "A component of the path is not a directory.\n"},
-      {"EROFS", "mkdir:2:30", "The volume is read-only.\n"},
-      {"EACCES", "mkdir:2:13", "Create access is denied in the specified path.\n"},
-      {"EPERM", "mkdir:2:1", "Create access is denied in the specified path.\n"},
-      {"ENOSPC", "mkdir:2:28", "Hrmm\n"},
+      {"EBUSY", "mkdir@contacts:1:16", "A busy node could not be accessed.\n"},
+      {"ENOENT", "mkdir@contacts:1:2", "The specified path does not exist or is an empty string.\n"},
+      {"EIO", "mkdir@contacts:1:5", "A file system error prevented the operation.\n"},
+      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n"},
+      {"ELOOP", "mkdir@contacts:1:40", "A cyclic loop has been detected in the file system.\n"},
+      {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n"},
+      {"ENOMEM", "mkdir@contacts:1:12", "Insufficient memory to perform the operation.\n"},
+      {"EMFILE", "mkdir@contacts:1:24", "All file descriptors are in use (too many open files).\n"},
+      {"ENFILE", "mkdir@contacts:1:23", "All file descriptors are in use (too many open files).\n"},
+      {"EISDIR", "mkdir@contacts:1:21", "Can't replace a directory with a file.\n"},
+      {"ENOTDIR", "mkdir@contacts:1:20", "A component of the path is not a directory.\n"},
+      {"EROFS", "mkdir@contacts:1:30", "The volume is read-only.\n"},
+      {"EACCES", "mkdir@contacts:1:13", "Create access is denied in the specified path.\n"},
+      {"EPERM", "mkdir@contacts:1:1", "Create access is denied in the specified path.\n"},
+      {"ENOSPC", "mkdir@contacts:1:28", "Hrmm\n"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -144,7 +144,7 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
 
     // A fault on the second creation comes after the first has succeeded.
     std::string dirMessages =
-        row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
+        row.fault.rfind("mkdir@contacts:", 0) == 0 ? settingsCreated + row.messages : row.messages;
     EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
         << row.name;
     EXPECT_EQ(1, run.status) << row.name;
@@ -162,8 +162,8 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     int wrote;
     std::vector<std::string> whole;
   } rows[] = {
-      {"first contact's nickname", "setxattr:2:28", "Error writing contact 11.\n.", 1, {"22"}},
-      {"last contact's last attribute", "setxattr:8:28", ".Error writing contact 22.\n", 1, {"11"}},
+      {"first contact's nickname", "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {"22"}},
+      {"last contact's last attribute", "setxattr@22:4:28", ".Error writing contact 22.\n", 1, {"11"}},
       {"no attributes on this file system",
        "setxattr:1:95:from",
        "Error writing contact 11.\nError writing contact 22.\n",
@@ -207,8 +207,7 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   TempRoot root;
   root.writeFile(gimList(123456), "o111\tAlice\n");
 
-  // The Gim-ICQ list is the first file opened, "/boot/home" the second.
-  ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open:2:13"}, ROSTERHOP_FAULTY_BINARY);
+  ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open@home:1:13"}, ROSTERHOP_FAULTY_BINARY);
 
   EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Set to, not okay\n" + bothCreated(654321) +
                 ". Done\nWrote 1 contacts\n",

@@ -48,7 +48,7 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
 std::string watchedDir;
 mode_t widestNewFile;
 
-int watchNewFiles(platform::HostCall) {
+int watchNewFiles(platform::HostCall, platform::HostTarget) {
   for (const std::string& name : entriesOf(watchedDir)) {
     struct stat st;
     if (name.rfind("user-", 0) != 0 && lstat((watchedDir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))

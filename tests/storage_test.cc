@@ -30,7 +30,7 @@ HostCall failKind = HostCall::Open;
 int failNumber = 0;
 int failErrno = 0;
 
-int recordingHook(HostCall call) {
+int recordingHook(HostCall call, platform::HostTarget) {
   calls.push_back(call);
   if (call == failKind && failNumber > 0 && --failNumber == 0) return failErrno;
   return 0;

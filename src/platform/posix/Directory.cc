@@ -33,7 +33,7 @@ struct BDirectory::Listing {
   status_t Next(int fd, const char** name) {
     for (;;) {
       if (next == end) {
-        ssize_t got = hostCall(HostCall::ReadDir, [&] { return getdents64(fd, batch, sizeof batch); });
+        ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
         if (got < 0) return statusFromErrno(errno);
         if (got == 0) {
           *name = nullptr;
@@ -56,7 +56,7 @@ struct BDirectory::Listing {
   // Moving back to the start is part of reading the entries.
   status_t Rewind(int fd) {
     next = end = 0;
-    return platform::hostStatus(HostCall::Seek, [&] { return lseek(fd, 0, SEEK_SET); });
+    return platform::hostStatus(HostCall::Seek, fd, [&] { return lseek(fd, 0, SEEK_SET); });
   }
 };
 
@@ -117,7 +117,7 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   std::string host;
   status_t status = platform::hostPath(path, &host);
   if (status != B_OK) return status;
-  status = platform::hostStatus(HostCall::Mkdir, [&] { return mkdir(host.c_str(), 0777); });
+  status = platform::hostStatus(HostCall::Mkdir, host.c_str(), [&] { return mkdir(host.c_str(), 0777); });
   if (status == B_OK && dir) status = dir->SetTo(path);
   return status;
 }

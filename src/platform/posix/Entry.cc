@@ -32,7 +32,7 @@ status_t statPath(const std::string& path, struct stat* st, bool follow) {
   std::string host;
   status_t status = platform::hostPath(path.c_str(), &host);
   if (status != B_OK) return status;
-  return hostStatus(HostCall::Stat, [&] { return follow ? stat(host.c_str(), st) : lstat(host.c_str(), st); });
+  return hostStatus(HostCall::Stat, host.c_str(), [&] { return follow ? stat(host.c_str(), st) : lstat(host.c_str(), st); });
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ status_t BEntry::Rename(const char* path, bool clobber) {
     struct stat st;
     if (statPath(path, &st, false) == B_OK) return B_FILE_EXISTS;
   }
-  status = hostStatus(HostCall::Rename, [&] { return rename(from.c_str(), to.c_str()); });
+  status = hostStatus(HostCall::Rename, from.c_str(), [&] { return rename(from.c_str(), to.c_str()); });
   if (status == B_OK) data_->path = path;
   return status;
 }
@@ -111,5 +111,5 @@ status_t BEntry::Remove() {
   std::string host;
   status_t status = platform::hostPath(data_->path.c_str(), &host);
   if (status != B_OK) return status;
-  return hostStatus(HostCall::Unlink, [&] { return unlink(host.c_str()); });
+  return hostStatus(HostCall::Unlink, host.c_str(), [&] { return unlink(host.c_str()); });
 }

@@ -52,7 +52,7 @@ status_t BFile::SetTo(const char* path, uint32_t openMode, mode_t permissions) {
 
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (fd_ < 0) return B_NO_INIT;
-  ssize_t got = hostCall(HostCall::Read, [&] { return read(fd_, buffer, size); });
+  ssize_t got = hostCall(HostCall::Read, fd_, [&] { return read(fd_, buffer, size); });
   return got < 0 ? statusFromErrno(errno) : got;
 }
 
@@ -62,7 +62,7 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
   size_t done = 0;
   // The host may write less than asked; the rest goes in further calls.
   while (done < size) {
-    ssize_t put = hostCall(HostCall::Write, [&] { return write(fd_, bytes + done, size - done); });
+    ssize_t put = hostCall(HostCall::Write, fd_, [&] { return write(fd_, bytes + done, size - done); });
     if (put < 0) return done > 0 ? static_cast<ssize_t>(done) : statusFromErrno(errno);
     if (put == 0) break;
     done += static_cast<size_t>(put);

@@ -42,7 +42,7 @@ void BNode::Unset() {
   if (fd_ >= 0) {
     // Nothing written through a node is lost when close fails, so its
     // result tells no caller anything.
-    hostCall(HostCall::Close, [&] { return close(fd_); });
+    hostCall(HostCall::Close, fd_, [&] { return close(fd_); });
   }
   fd_ = -1;
   status_ = B_NO_INIT;
@@ -52,7 +52,7 @@ status_t BNode::InitCheck() const { return status_; }
 
 status_t BNode::OpenHost(const char* hostPath, int flags, mode_t mode) {
   Unset();
-  int fd = hostCall(HostCall::Open, [&] { return open(hostPath, flags | O_CLOEXEC, mode); });
+  int fd = hostCall(HostCall::Open, hostPath, [&] { return open(hostPath, flags | O_CLOEXEC, mode); });
   if (fd < 0) return status_ = statusFromErrno(errno);
   fd_ = fd;
   return status_ = B_OK;
@@ -70,7 +70,7 @@ status_t BNode::OpenPath(const char* path, int flags, mode_t mode) {
 
 status_t BNode::Sync() {
   if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Fsync, [&] { return fsync(fd_); });
+  return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
 namespace {
@@ -78,7 +78,7 @@ namespace {
 // Changes the owner, the group or both; -1 keeps one as it is.
 status_t chownNode(int fd, uid_t owner, gid_t group) {
   if (fd < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chown, [&] { return fchown(fd, owner, group); });
+  return hostStatus(HostCall::Chown, fd, [&] { return fchown(fd, owner, group); });
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ status_t BNode::GetPermissions(mode_t* permissions) const {
 
 status_t BNode::SetPermissions(mode_t permissions) {
   if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chmod, [&] { return fchmod(fd_, permissions & 07777); });
+  return hostStatus(HostCall::Chmod, fd_, [&] { return fchmod(fd_, permissions & 07777); });
 }
 
 status_t BNode::GetOwner(uid_t* owner) const {

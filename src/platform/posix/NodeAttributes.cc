@@ -58,16 +58,16 @@ status_t readValue(int fd, const char* name, Value* value) {
   if (!name) return B_BAD_VALUE;
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
-  ssize_t got = hostCall(HostCall::GetXattr, [&] {
+  ssize_t got = hostCall(HostCall::GetXattr, fd, [&] {
     return fgetxattr(fd, xattr.c_str(), value->small, sizeof value->small);
   });
   // The value may grow between the size query and the read; ask again then.
   while (got < 0 && errno == ERANGE) {
-    ssize_t size = hostCall(HostCall::GetXattr, [&] { return fgetxattr(fd, xattr.c_str(), nullptr, 0); });
+    ssize_t size = hostCall(HostCall::GetXattr, fd, [&] { return fgetxattr(fd, xattr.c_str(), nullptr, 0); });
     if (size < 0) break;
     // Never 0: a read into no room would only ask for the size again.
     value->large.resize(std::max<size_t>(static_cast<size_t>(size), 1));
-    got = hostCall(HostCall::GetXattr, [&] {
+    got = hostCall(HostCall::GetXattr, fd, [&] {
       return fgetxattr(fd, xattr.c_str(), value->large.data(), value->large.size());
     });
     if (got >= 0) value->bytes = value->large.data();
@@ -113,7 +113,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   }
   for (size_t i = 0; i < typeBytes; ++i) value[i] = static_cast<char>(type >> (8 * (typeBytes - 1 - i)));
   if (length > 0) std::memcpy(value + typeBytes, buffer, length);
-  status_t status = platform::hostStatus(HostCall::SetXattr, [&] {
+  status_t status = platform::hostStatus(HostCall::SetXattr, fd_, [&] {
     return fsetxattr(fd_, xattr.c_str(), value, typeBytes + length, 0);
   });
   return status == B_OK ? static_cast<ssize_t>(length) : status;
