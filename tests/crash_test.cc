@@ -1,9 +1,12 @@
-// A real process replacing a large Gim-ICQ list is killed with SIGKILL at
-// random moments; after every kill the list is the old one or the new one,
+// A real process replacing a large Gim-ICQ list is killed with SIGKILL
+// before each host call it makes in turn, and at random moments; after every kill the list is the old one or the new one,
 // whole, and what the killed runs left behind does not disturb the next run.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <signal.h>
+#include <unistd.h>
+
 
 #include <chrono>
 #include <random>
@@ -27,6 +30,13 @@ std::vector<Contact> makeContacts(int count, int32_t firstUin, const std::string
   return contacts;
 }
 
+// The list after a kill: old or new, whole.
+void expectOldOrNew(const TempRoot& root, const std::string& oldList, const std::string& newList,
+                    const std::string& when) {
+  std::string list = root.readFile(gimList(2));
+  EXPECT_TRUE(list == oldList || list == newList) << when << ": a list of " << list.size() << " bytes";
+}
+
 TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   TempRoot root(false);
   const std::string oldList = gimListText(makeContacts(20000, 500000, "Old friend "));
@@ -34,6 +44,43 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   root.writeFile(gimList(1), newList);
   const std::vector<std::string> args = {"1", "gim", "to", "2", "gim"};
 
+  // Killed before each host call in turn, until a run makes no call it
+  // could be killed at; the log names the call each run was killed at.
+  const std::string log = root.dir() + "/killed.log";
+  struct Kill {
+    std::string call;  // the log's line
+    bool leftNew;
+  };
+  std::vector<Kill> killedAt;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 10000) << "the run never ended by itself";
+    root.writeFile(gimList(2), oldList);
+    unlink(log.c_str());
+    ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
+                                             "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
+    if (run.status != 128 + SIGKILL) {
+      ASSERT_EQ(0, run.status) << run.out;
+      EXPECT_EQ(newList, root.readFile(gimList(2)));
+      break;
+    }
+    std::vector<std::string> fired = linesOf(root.readFile("/killed.log"));
+    ASSERT_EQ(1u, fired.size()) << "kill " << n;
+    expectOldOrNew(root, oldList, newList, fired[0]);
+    killedAt.push_back({fired[0], root.readFile(gimList(2)) == newList});
+  }
+  // Every call from the new file's creation to the sync of the directory
+  // that holds the lists was among them: the list is replaced by the rename
+  // alone, and stays replaced once it is done.
+  auto listAfterKillAt = [&](const char* pattern) {
+    for (const Kill& kill : killedAt)
+      if (fnmatch(pattern, kill.call.c_str(), 0) == 0) return kill.leftNew ? "new" : "old";
+    return "no kill there";
+  };
+  EXPECT_STREQ("old", listAfterKillAt("fired open .user-2.rosterhop-*")) << "as the new file was created";
+  EXPECT_STREQ("old", listAfterKillAt("fired rename .user-2.rosterhop-*")) << "as the new list was put in place";
+  EXPECT_STREQ("new", listAfterKillAt("fired fsync GimICQ")) << "as the directory was synced";
+
+  // Killed at random moments of a whole run.
   root.writeFile(gimList(2), oldList);
   Clock::time_point start = Clock::now();
   ToolRun whole = runTool(args, root.dir());
@@ -45,24 +92,15 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
-
-  int killed = 0, leftOld = 0;
-  const int kills = 40;
-  for (int k = 0; k < kills; ++k) {
+  for (int k = 0; k < 40; ++k) {
     root.writeFile(gimList(2), oldList);
     HeldTool tool(args, root.dir());
     tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(tool.pid(), SIGKILL);
-    if (tool.wait() == 128 + SIGKILL) ++killed;
-    std::string list = root.readFile(gimList(2));
-    EXPECT_TRUE(list == oldList || list == newList) << "kill " << k << ": a list of " << list.size() << " bytes";
-    if (list == oldList) ++leftOld;
+    tool.wait();
+    expectOldOrNew(root, oldList, newList, "random kill " + std::to_string(k));
   }
-  size_t leftovers = entriesOf(root.host(gimDir())).size() - 2;
-  std::printf("%d kills, %d in flight (%d left the old list, %zu files left behind), run time %lld us\n", kills,
-              killed, leftOld, leftovers,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(runTime).count()));
 
   // The next run, among whatever the killed ones left, replaces the list whole.
   root.writeFile(gimList(2), oldList);

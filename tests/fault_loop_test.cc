@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -161,14 +162,17 @@ void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, c
     return;
   }
 
-  // No temporary file is left beside the lists, unless every call from the
-  // failure on failed, the removal among them.
+  // No temporary file is left beside the lists, unless its removal was among
+  // the calls that failed: the unlink, or the look at the directory that
+  // names it which a removal starts with.
   std::set<std::string> lists = before.gimDirEntries;
   lists.insert("user-2");
   for (const std::string& entry : after.gimDirEntries) {
-    if (!c.fromThenOn) {
-      EXPECT_TRUE(lists.count(entry)) << "left behind: " << entry;
-    }
+    if (lists.count(entry)) continue;
+    bool removalFailed = std::any_of(fired.begin(), fired.end(), [&](const std::string& line) {
+      return line == "fired unlink " + entry || line == "fired stat GimICQ";
+    });
+    EXPECT_TRUE(removalFailed) << "left behind: " << entry;
   }
 
   if (c.toGim) {
