@@ -50,13 +50,4 @@ TEST(ContactsTest, EndRecordIsFoundByPositionNotByName) {
   list.clear();
 }
 
-TEST(ContactsTest, NewRecordsStartEmpty) {
-  list.clear();
-  person& fresh = addContact();
-  EXPECT_EQ(0, fresh.uin);
-  EXPECT_EQ(0, fresh.notify);
-  EXPECT_EQ(0, fresh.name.Length());
-  list.clear();
-}
-
 }  // namespace

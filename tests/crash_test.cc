@@ -1,12 +1,11 @@
 // A real process replacing a large Gim-ICQ list is killed with SIGKILL
-// before each host call it makes in turn, and at random moments; after every kill the list is the old one or the new one,
-// whole, and what the killed runs left behind does not disturb the next run.
-#include <gtest/gtest.h>
-
+// before each host call it makes in turn, and at random moments; after every
+// kill the list is the old one or the new one, whole, and what the killed
+// runs left behind does not disturb the next run.
 #include <fnmatch.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
 
 #include <chrono>
 #include <random>
@@ -16,19 +15,9 @@
 
 #include "support/forms.h"
 #include "support/run_tool.h"
-#include "support/spawn.h"
 #include "support/temp_root.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::vector<Contact> makeContacts(int count, int32_t firstUin, const std::string& prefix) {
-  std::vector<Contact> contacts;
-  for (int i = 0; i < count; ++i)
-    contacts.push_back({firstUin + i, prefix + std::to_string(i) + " K\xc4\xb1l\xc4\xb1\xc3\xa7", i % 3 != 0});
-  return contacts;
-}
 
 // The list after a kill: old or new, whole.
 void expectOldOrNew(const TempRoot& root, const std::string& oldList, const std::string& newList,
@@ -39,8 +28,8 @@ void expectOldOrNew(const TempRoot& root, const std::string& oldList, const std:
 
 TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   TempRoot root(false);
-  const std::string oldList = gimListText(makeContacts(20000, 500000, "Old friend "));
-  const std::string newList = gimListText(makeContacts(30000, 100000, "Contact "));
+  const std::string oldList = gimListText(numberedContacts(20000, 500000, "Old friend "));
+  const std::string newList = gimListText(numberedContacts(30000, 100000, "Contact "));
   root.writeFile(gimList(1), newList);
   const std::vector<std::string> args = {"1", "gim", "to", "2", "gim"};
 
@@ -82,19 +71,17 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
 
   // Killed at random moments of a whole run.
   root.writeFile(gimList(2), oldList);
-  Clock::time_point start = Clock::now();
   ToolRun whole = runTool(args, root.dir());
-  Clock::duration runTime = Clock::now() - start;
   ASSERT_EQ(0, whole.status) << whole.out;
   ASSERT_EQ(newList, root.readFile(gimList(2)));
 
   unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+  std::uniform_int_distribution<long> delay(0, static_cast<long>(whole.seconds * 1e6));
   for (int k = 0; k < 40; ++k) {
     root.writeFile(gimList(2), oldList);
-    HeldTool tool(args, root.dir());
+    Child tool(toolCommand(args), root.dir());
     tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(tool.pid(), SIGKILL);

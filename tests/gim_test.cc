@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "contacts/contacts.h"
 #include "gim/gim.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
+#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -298,26 +298,17 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 }
 
 // A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,
-// as another form may carry them, and alert values other than 0 and 1.
+// as another form may carry them, and alert values other than 0 and 1. The
+// writer runs in a child of its own, as a failure ends its process.
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
-  list.clear();
-  const Contact contacts[] = {
-      {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0},
-  };
-  for (const Contact& c : contacts) {
-    person& p = addContact();
-    p.uin = c.uin;
-    p.name << c.name.c_str();
-    p.notify = c.notify;
-  }
-  closeList();
-  testing::internal::CaptureStdout();
-  writeToGim(9);
-  std::string out = testing::internal::GetCapturedStdout();
-  list.clear();
-  EXPECT_EQ(gimWriting(9, 5), out);
+  ProcessRun run = runInChild([] {
+    loadTable({{1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}});
+    writeToGim(9);
+  });
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(gimWriting(9, 5), run.out);
   EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(gimList(9)));
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "contacts/contacts.h"
 #include "icbm/icbm.h"
-#include "platform/posix/fault.h"
+#include "support/scoped_fault_hook.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
+#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -166,40 +166,31 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
 }
 
 // Entries removed between the count and the reading, as by an ICBM client
-// still at work: the seam's hook removes them as the reader rewinds (the
-// third rewind, after the two of the count).
-std::string vanishingDir;
-int listingCalls = 0;
-
-int removeTwoAfterTheCount(platform::HostCall call, platform::HostTarget) {
-  if (call == platform::HostCall::Seek && ++listingCalls == 3) {
-    unlink((vanishingDir + "/2").c_str());
-    unlink((vanishingDir + "/3").c_str());
-  }
-  return 0;
-}
-
+// still at work: the hook removes them as the reader rewinds the directory
+// for the reading (after the two rewinds of the count). The reader runs in a
+// child of its own, as a failure ends its process; the table it made follows
+// its output.
 TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
   TempRoot root;
   for (const char* leaf : {"1", "2", "3"})
     layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", typedString("N"s + leaf + '\0')}});
-  vanishingDir = root.host(contactsDir(777));
-  listingCalls = 0;
-  list.clear();
+  const std::string contacts = root.host(contactsDir(777));
 
-  platform::setFaultHook(removeTwoAfterTheCount);
-  testing::internal::CaptureStdout();
-  getFromICBM(777);
-  std::fflush(stdout);
-  std::string out = testing::internal::GetCapturedStdout();
-  platform::setFaultHook(nullptr);
+  ProcessRun run = runInChild([&] {
+    int rewinds = 0;
+    ScopedFaultHook hook([&](platform::HostCall call, platform::HostTarget) {
+      if (call == platform::HostCall::Seek && ++rewinds == 3) {
+        unlink((contacts + "/2").c_str());
+        unlink((contacts + "/3").c_str());
+      }
+      return 0;
+    });
+    getFromICBM(777);
+    for (const Contact& c : tableContacts()) std::printf("[%d %s %d]\n", c.uin, c.name.c_str(), c.notify);
+  });
 
-  EXPECT_EQ(icbmReading(777, ".", 1, 3), out);
-  ASSERT_EQ(2u, list.size());
-  EXPECT_EQ(1, list[0].uin);
-  EXPECT_STREQ("N1", list[0].name.String());
-  EXPECT_TRUE(isEndRecord(1));
-  list.clear();
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(icbmReading(777, ".", 1, 3) + "[1 N1 0]\n", run.out);
 }
 
 }  // namespace
