@@ -25,8 +25,7 @@ static bool makeRoot(const std::string& base) {
 
 void setUpFuzzRoot() {
   // Memory first: syncs cost nothing there, so many more inputs run a second.
-  const char* tmp = std::getenv("TMPDIR");
-  if (!makeRoot("/dev/shm") && !makeRoot(tmp && *tmp ? tmp : "/tmp")) {
+  if (!makeRoot("/dev/shm") && !makeRoot(temporaryDirectory())) {
     std::fprintf(stderr, "no directory with user extended attributes for the fuzz root\n");
     std::abort();
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,6 +32,11 @@ int openUp(const char* path, const struct stat* st, int, struct FTW*) {
 }
 
 }  // namespace
+
+std::string temporaryDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
 
 void makeDirs(const std::string& hostPath) {
   for (size_t slash = hostPath.find('/', 1);; slash = hostPath.find('/', slash + 1)) {

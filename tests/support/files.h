@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 
+// Where temporary files go: $TMPDIR, or /tmp when it is unset or empty.
+std::string temporaryDirectory();
+
 // Creates the directory and every missing parent.
 void makeDirs(const std::string& hostPath);
 // Removes path and everything beneath it, giving back first any bits a test

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/files.h"
+
 extern char** environ;
 
 namespace {
@@ -23,8 +25,7 @@ double now() {
 
 // An unlinked file for one captured stream.
 int captureFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/rosterhop-capture-XXXXXX";
+  std::string name = temporaryDirectory() + "/rosterhop-capture-XXXXXX";
   int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("cannot create a capture file in " + name);
   unlink(name.c_str());

@@ -8,8 +8,7 @@
 #include "support/files.h"
 
 TempRoot::TempRoot(bool useAsRoot) : useAsRoot_(useAsRoot) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rosterhop-test-XXXXXX";
+  std::string pattern = temporaryDirectory() + "/rosterhop-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
