@@ -145,7 +145,7 @@ TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
 // Ways to lay the source list of UIN 1.
 void noSource(const TempRoot&) {}
 void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); }
-void directorySource(const TempRoot& root) { mkdir(root.host(gimList(1)).c_str(), 0755); }
+void directorySource(const TempRoot& root) { root.makeDirs(gimList(1)); }
 void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
 // A sparse list of 8 GiB whose first piece is short lines: the room that
 // piece suggests for the table is more than memory holds, and the line of

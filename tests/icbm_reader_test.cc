@@ -122,9 +122,9 @@ TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
     const char* fault;
     std::string out;
   } rows[] = {
-      {"counting", "readdir:1:5", head + "Error reading contact list.\n"},
-      {"rewinding", "seek:3:5", head + "Error reading contact list.\n"},
-      {"reading", "readdir:3:5", head + "\nReading contact listError reading contact list.\n"},
+      {"counting", "readdir@contacts:1:5", head + "Error reading contact list.\n"},
+      {"rewinding", "seek@contacts:3:5", head + "Error reading contact list.\n"},
+      {"reading", "readdir@contacts:3:5", head + "\nReading contact listError reading contact list.\n"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -159,7 +159,7 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
             {{"user.META:nickname", typedString("Lost\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}});
 
   // The nickname is the first attribute read.
-  ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr:1:5"}, ROSTERHOP_FAULTY_BINARY);
+  ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr@5:1:5"}, ROSTERHOP_FAULTY_BINARY);
 
   EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
   EXPECT_EQ("o5\t\n", root.readFile(gimList(111)));
