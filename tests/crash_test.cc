@@ -58,16 +58,22 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
     killedAt.push_back({fired[0], root.readFile(gimList(2)) == newList});
   }
   // Every call from the new file's creation to the sync of the directory
-  // that holds the lists was among them: the list is replaced by the rename
-  // alone, and stays replaced once it is done.
-  auto listAfterKillAt = [&](const char* pattern) {
-    for (const Kill& kill : killedAt)
-      if (fnmatch(pattern, kill.call.c_str(), 0) == 0) return kill.leftNew ? "new" : "old";
-    return "no kill there";
+  // that holds the lists was among them, in that order; the list is the old
+  // one after every kill up to the rename's and the new one after every
+  // later kill: the rename alone replaces it.
+  auto firstKillAt = [&](const char* pattern) {
+    for (size_t k = 0; k < killedAt.size(); ++k)
+      if (fnmatch(pattern, killedAt[k].call.c_str(), 0) == 0) return k;
+    ADD_FAILURE() << "no kill at " << pattern;
+    return killedAt.size();
   };
-  EXPECT_STREQ("old", listAfterKillAt("fired open .user-2.rosterhop-*")) << "as the new file was created";
-  EXPECT_STREQ("old", listAfterKillAt("fired rename .user-2.rosterhop-*")) << "as the new list was put in place";
-  EXPECT_STREQ("new", listAfterKillAt("fired fsync GimICQ")) << "as the directory was synced";
+  size_t created = firstKillAt("fired open .user-2.rosterhop-*");
+  size_t renamed = firstKillAt("fired rename .user-2.rosterhop-*");
+  size_t synced = firstKillAt("fired fsync GimICQ");
+  EXPECT_LT(created, renamed);
+  EXPECT_LT(renamed, synced);
+  for (size_t k = 0; k < killedAt.size(); ++k)
+    EXPECT_EQ(k > renamed, killedAt[k].leftNew) << "kill " << k + 1 << " at " << killedAt[k].call;
 
   // Killed at random moments of a whole run.
   root.writeFile(gimList(2), oldList);

@@ -130,11 +130,10 @@ void logFired(HostCall call, const std::string& leaf) {
 
 int decide(HostCall call, HostTarget target) {
   if (wanted.call != "any" && wanted.call != platform::hostCallName(call)) return 0;
-  std::string leaf = leafOf(target);
-  if (!wanted.leaf.empty() && fnmatch(wanted.leaf.c_str(), leaf.c_str(), 0) != 0) return 0;
+  if (!wanted.leaf.empty() && fnmatch(wanted.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
   ++seen;
   if (seen != wanted.number && !(wanted.fromThenOn && seen > wanted.number)) return 0;
-  logFired(call, leaf);
+  logFired(call, leafOf(target));
   if (wanted.kill) raise(SIGKILL);
   return wanted.err ? wanted.err : usualErrno(call);
 }
