@@ -21,6 +21,7 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
       "write:x",           // no whole number
       "write@:1",          // an empty file name
       "write:1:frmo",      // a misspelt mode
+      "write:1:",          // nothing after the last ':'
       "write:1:28:kill",   // a killed call gives no errno
   };
   for (const char* setting : settings) {

@@ -80,10 +80,12 @@ std::string parse(const std::string& text, Setting* setting) {
     rest = end + 1;
     setting->err = static_cast<int>(std::strtol(rest, &end, 10));
   }
+  if (*end == ':' && !end[1]) return "nothing after the last ':'";
   std::string mode = *end == ':' ? end + 1 : end;
   setting->fromThenOn = mode == "from";
   setting->kill = mode == "kill";
-  if (!mode.empty() && !setting->fromThenOn && !setting->kill) return "\"" + mode + "\" is neither an errno, \"from\" nor \"kill\"";
+  if (!mode.empty() && !setting->fromThenOn && !setting->kill)
+    return "\"" + mode + "\" is neither an errno, \"from\" nor \"kill\"";
   if (setting->kill && setting->err) return "a killed call has no errno";
   return "";
 }

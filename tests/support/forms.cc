@@ -122,7 +122,8 @@ static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
     std::string name(names.data() + at);
     at += static_cast<ssize_t>(name.size()) + 1;
     if (name.rfind(prefix, 0) != 0) continue;
-    if (!readRawXattr(hostPath, name, &attrs[name])) throw std::runtime_error("cannot read " + name + " of " + hostPath);
+    if (!readRawXattr(hostPath, name, &attrs[name]))
+      throw std::runtime_error("cannot read " + name + " of " + hostPath);
   }
   return attrs;
 }
