@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "icbm/icbm.h"
-#include "support/scoped_fault_hook.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
+#include "support/scoped_fault_hook.h"
 #include "support/table.h"
 #include "support/temp_root.h"
 
