@@ -18,10 +18,11 @@ namespace {
   throw std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
-int removeOne(const char* path, const struct stat*, int, struct FTW*) {
+int removeOne(const char* path, const struct stat*, int type, struct FTW*) {
   // Tests take bits away to provoke failures; a directory's come back
-  // before the walk goes into it, a file's here.
-  chmod(path, 0700);
+  // before the walk goes into it, a file's here. A link's never: chmod
+  // would change what it points to.
+  if (type != FTW_SL && type != FTW_SLN) chmod(path, 0700);
   return remove(path) == 0 || errno == ENOENT ? 0 : -1;
 }
 
@@ -47,10 +48,13 @@ void makeDirs(const std::string& hostPath) {
 }
 
 void removeTree(const std::string& hostPath) {
-  if (!existsAt(hostPath)) return;
-  chmod(hostPath.c_str(), 0700);
-  // A directory whose bits were taken away is walked once they are back.
-  nftw(hostPath.c_str(), openUp, 16, FTW_PHYS);
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    // A directory whose bits were taken away is walked once they are back.
+    chmod(hostPath.c_str(), 0700);
+    nftw(hostPath.c_str(), openUp, 16, FTW_PHYS);
+  }
   if (nftw(hostPath.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS) != 0) fail("remove", hostPath);
 }
 
