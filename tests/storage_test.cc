@@ -15,6 +15,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <fs_attr.h>
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
 #include "support/temp_root.h"

@@ -3,6 +3,7 @@
 // The old list is never opened for writing: the new one is built in a file
 // of its own beside it, synced, and only then renamed over it, so that a run
 // that fails part way leaves the old list as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,8 +39,13 @@ bool createNewList(int tuin, mode_t permissions, NewList& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
     made.path.SetTo(gimDirectory);
     made.path << "/.user-" << tuin << ".rosterhop-" << static_cast<int>(getpid()) << "-" << attempt;
-    status_t status =
-        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, permissions);
+    // Made under a umask that also keeps out everyone the old list's bits
+    // keep out, so the new file is never open to more than the old list was.
+    mode_t keptOut = ~permissions & 0777;
+    mode_t previous = umask(keptOut);
+    umask(previous | keptOut);
+    status_t status = made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    umask(previous);
     if (status == B_OK) return true;
     if (status != B_FILE_EXISTS) return false;
   }

@@ -9,11 +9,7 @@
 #include <SupportDefs.h>
 
 class BEntry;
-
-struct attr_info {
-  type_code type;
-  off_t size;  // bytes of data, the type bytes not counted
-};
+struct attr_info;
 
 class BNode {
  public:

@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <fs_attr.h>
 #include <TypeConstants.h>
 
 using platform::hostCall;
