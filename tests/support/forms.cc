@@ -73,12 +73,10 @@ static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
   return attrs;
 }
 
-Attrs rawAttrs(const std::string& hostPath) { return xattrsOf(hostPath, "user."); }
+Attrs rawAttrs(const std::string& hostPath) { return xattrsOf(hostPath, "user.haiku."); }
 
 std::string typed(uint32_t type, const std::string& data) {
-  std::string bytes;
-  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((type >> shift) & 0xFF);
-  return bytes + data;
+  return std::string(reinterpret_cast<const char*>(&type), sizeof type) + data;
 }
 
 std::string typedString(const std::string& data) { return typed(0x43535452, data); }
@@ -87,10 +85,10 @@ std::string typedBool(const std::string& data) { return typed(0x424F4F4C, data);
 Attrs writtenAttrs(const std::string& nickname, bool alert) {
   using namespace std::string_literals;
   return {
-      {"user.BEOS:TYPE", typedString("application/x-person\0"s)},
-      {"user.META:nickname", typedString(nickname + '\0')},
-      {"user.BECQ:onlinealert", typedBool(alert ? "1\0"s : "0\0"s)},
-      {"user.BECQ:authorised", typedString("1\0"s)},
+      {"user.haiku.BEOS:TYPE", typedString("application/x-person\0"s)},
+      {"user.haiku.META:nickname", typedString(nickname + '\0')},
+      {"user.haiku.BECQ:onlinealert", typedBool(alert ? "1\0"s : "0\0"s)},
+      {"user.haiku.BECQ:authorised", typedString("1\0"s)},
   };
 }
 

@@ -34,11 +34,12 @@ std::vector<std::string> linesOf(const std::string& text);
 // directory's order, which is the file system's.
 std::multiset<std::string> lineSetOf(const std::string& listBytes);
 
-// Every "user." extended attribute of a host path, by its full name, with
-// its raw value (the four type bytes, then the data).
+// Every attribute of a host path (its "user.haiku." extended attributes),
+// by its full extended attribute name, with its raw value (the four type
+// bytes, then the data).
 using Attrs = std::map<std::string, std::string>;
 Attrs rawAttrs(const std::string& hostPath);
-// A raw value: the type code's four bytes, most significant first, then
+// A raw value: the type code's four bytes in the host's byte order, then
 // data; and the two types the person files hold.
 std::string typed(uint32_t type, const std::string& data);
 std::string typedString(const std::string& data);
@@ -56,7 +57,7 @@ mode_t permissionsOf(const std::string& hostPath);
 // The names in a host directory; fails the test when it cannot be listed.
 std::set<std::string> entriesOf(const std::string& hostDir);
 // One host file or directory entry: its data and every extended attribute,
-// "user." or not.
+// attribute or not.
 struct EntryState {
   std::string data;
   Attrs xattrs;

@@ -29,7 +29,7 @@ class TempRoot {
   bool useAsRoot_;
 };
 
-// The raw value of the extended attribute xattrName ("user.META:nickname")
+// The raw value of the extended attribute xattrName ("user.haiku.META:nickname")
 // of a host path, read with getxattr(2) itself; false when it is missing.
 bool readRawXattr(const std::string& hostPath, const std::string& xattrName, std::string* value);
 // Sets one with setxattr(2) itself.
