@@ -15,7 +15,7 @@ static std::string root;
 static bool makeRoot(const std::string& base) {
   std::string pattern = base + "/rosterhop-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
-  if (setxattr(pattern.c_str(), "user.probe", "1", 1, 0) != 0) {
+  if (setxattr(pattern.c_str(), "user.haiku.probe", "1", 1, 0) != 0) {
     rmdir(pattern.c_str());
     return false;
   }

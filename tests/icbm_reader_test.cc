@@ -32,26 +32,26 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
     std::string line;
   } rows[] = {
       {"1",
-       {{"user.META:nickname", typedString("One\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}},
+       {{"user.haiku.META:nickname", typedString("One\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("1\0"s)}},
        "o1\tOne"},
       {"2",
-       {{"user.META:nickname", typedString("Two\0"s)}, {"user.BECQ:onlinealert", typedBool("0\0"s)}},
+       {{"user.haiku.META:nickname", typedString("Two\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("0\0"s)}},
        "O2\tTwo"},
-      {"3", {{"user.BECQ:onlinealert", typedBool("\x01"s)}}, "o3\t"},
-      {"4", {{"user.BECQ:onlinealert", typedBool("\0"s)}}, "O4\t"},
-      {"5", {{"user.BECQ:onlinealert", typedBool("Y"s)}}, "o5\t"},
-      {"6", {{"user.META:nickname", typedString(longName + '\0')}}, "O6\t" + longName},
-      {"7", {{"user.META:nickname", typedString("Without NUL"s)}}, "O7\tWithout NUL"},
-      {"8", {{"user.META:nickname", typedString("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
-      {"9", {{"user.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
-      {"10", {{"user.META:nickname", typedString("Tab\there\0"s)}}, "O10\tTab here"},
-      {"11", {{"user.META:nickname", typedString("Line\nfeed\0"s)}}, "O11\tLine feed"},
+      {"3", {{"user.haiku.BECQ:onlinealert", typedBool("\x01"s)}}, "o3\t"},
+      {"4", {{"user.haiku.BECQ:onlinealert", typedBool("\0"s)}}, "O4\t"},
+      {"5", {{"user.haiku.BECQ:onlinealert", typedBool("Y"s)}}, "o5\t"},
+      {"6", {{"user.haiku.META:nickname", typedString(longName + '\0')}}, "O6\t" + longName},
+      {"7", {{"user.haiku.META:nickname", typedString("Without NUL"s)}}, "O7\tWithout NUL"},
+      {"8", {{"user.haiku.META:nickname", typedString("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
+      {"9", {{"user.haiku.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
+      {"10", {{"user.haiku.META:nickname", typedString("Tab\there\0"s)}}, "O10\tTab here"},
+      {"11", {{"user.haiku.META:nickname", typedString("Line\nfeed\0"s)}}, "O11\tLine feed"},
       {"12",
-       {{"user.META:nickname", typedString("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
+       {{"user.haiku.META:nickname", typedString("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
        "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
-      {"-3", {{"user.META:nickname", typedString("Negative\0"s)}}, "O-3\tNegative"},
+      {"-3", {{"user.haiku.META:nickname", typedString("Negative\0"s)}}, "O-3\tNegative"},
       {"99999999999", {}, "O2147483647\t"},
-      {"123abc", {{"user.META:nickname", typedString("Digits first\0"s)}}, "O123\tDigits first"},
+      {"123abc", {{"user.haiku.META:nickname", typedString("Digits first\0"s)}}, "O123\tDigits first"},
       {"notes", {}, "O0\t"},
   };
   TempRoot root;
@@ -72,16 +72,21 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
   EXPECT_EQ(expected, lineSetOf(root.readFile(gimList(111))));
 }
 
-TEST(IcbmReaderTest, EntryThatDoesNotOpenIsStillAContact) {
+// A link is a node of its own, dangling or not, and carries no attributes:
+// nothing is read through it.
+TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   TempRoot root;
   root.makeDirs(contactsDir(777));
   root.makeDirs(gimDir());
+  layPerson(root, "/boot/home/elsewhere", writtenAttrs("Through the link", true));
   ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
+  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(777) + "/556").c_str()));
 
   ToolRun run = runTool(toGim, root.dir());
 
-  EXPECT_EQ("\n" + icbmReading(777, "Node was not okay. Odd\n.", 1, 1) + gimWriting(111, 1), run.out);
-  EXPECT_EQ("O555\t\n", root.readFile(gimList(111)));
+  EXPECT_EQ("\n" + icbmReading(777, "..", 2, 2) + gimWriting(111, 2), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(lineSetOf("O555\t\nO556\t\n"), lineSetOf(root.readFile(gimList(111))));
 }
 
 // A source that is not there must never empty the target.
@@ -99,7 +104,7 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
     TempRoot root;
     if (row.contactsIsAFile) root.writeFile(contactsDir(777), "");
     root.writeFile(gimList(111), "o5\tKept\n");
-    Attrs kept = {{"user.META:nickname", typedString("Kept\0"s)}};
+    Attrs kept = {{"user.haiku.META:nickname", typedString("Kept\0"s)}};
     layPerson(root, contactsDir(111) + "/5", kept);
 
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
@@ -156,7 +161,7 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
   TempRoot root;
   root.makeDirs(gimDir());
   layPerson(root, contactsDir(777) + "/5",
-            {{"user.META:nickname", typedString("Lost\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}});
+            {{"user.haiku.META:nickname", typedString("Lost\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("1\0"s)}});
 
   // The nickname is the first attribute read.
   ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr@5:1:5"}, ROSTERHOP_FAULTY_BINARY);
@@ -173,7 +178,7 @@ TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
 TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
   TempRoot root;
   for (const char* leaf : {"1", "2", "3"})
-    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", typedString("N"s + leaf + '\0')}});
+    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.haiku.META:nickname", typedString("N"s + leaf + '\0')}});
   const std::string contacts = root.host(contactsDir(777));
 
   ProcessRun run = runInChild([&] {

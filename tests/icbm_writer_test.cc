@@ -46,9 +46,9 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   TempRoot root;
   std::string dir = contactsDir(654321);
   root.writeFile(dir + "/111", "old data");
-  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typedString("Old name\0"s));
-  writeRawXattr(root.host(dir + "/111"), "user.extra", "kept");
-  Attrs stranger = {{"user.META:nickname", typedString("Stranger\0"s)}};
+  writeRawXattr(root.host(dir + "/111"), "user.haiku.META:nickname", typedString("Old name\0"s));
+  writeRawXattr(root.host(dir + "/111"), "user.haiku.extra", "kept");
+  Attrs stranger = {{"user.haiku.META:nickname", typedString("Stranger\0"s)}};
   layPerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
   root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
@@ -58,7 +58,7 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "..", 2), run.out);
   EXPECT_EQ(0, run.status);
   Attrs expected = writtenAttrs("Alicia", false);
-  expected["user.extra"] = "kept";
+  expected["user.haiku.extra"] = "kept";
   EXPECT_EQ(expected, rawAttrs(root.host(dir + "/111")));
   EXPECT_EQ(0, sizeOf(root.host(dir + "/111")));
   EXPECT_EQ(stranger, rawAttrs(root.host(dir + "/42")));
@@ -214,6 +214,22 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
             run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
+}
+
+// A contacts directory reached through a link is written into, as the
+// reader reads one.
+TEST(IcbmWriterTest, ContactsDirectoryThatIsALinkToADirectoryIsWrittenInto) {
+  TempRoot root;
+  root.makeDirs(settingsDir(654321));
+  root.makeDirs("/boot/home/elsewhere");
+  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(654321)).c_str()));
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriting(654321, bothExisted(), ".", 1), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host("/boot/home/elsewhere/111")));
 }
 
 }  // namespace

@@ -49,30 +49,42 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
 // permission bits of every file but the lists in the Gim-ICQ directory are
 // gathered. It runs in a child of its own, as a failure ends its process.
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
-  TempRoot root;
-  root.writeFile(gimList(2), "O9\tOld\n");
-  ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0600));
-  const std::string watched = root.host(gimDir());
-
-  ProcessRun run = runInChild([&] {
-    loadTable({{0, "Private", 0}});
-    mode_t widest = 0;
-    {
-      ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
-        for (const std::string& name : entriesOf(watched)) {
-          struct stat st;
-          if (name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            widest |= st.st_mode & 07777;
-        }
-        return 0;
-      });
-      writeToGim(2);
+  // The old list itself, or a link to it elsewhere, whose bits are the ones
+  // that count.
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "old list is a link" : "old list is a file");
+    TempRoot root;
+    const std::string old = linked ? "/boot/home/private-list" : gimList(2);
+    root.writeFile(old, "O9\tOld\n");
+    ASSERT_EQ(0, chmod(root.host(old).c_str(), 0600));
+    root.makeDirs(gimDir());
+    if (linked) {
+      ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
     }
-    std::printf("widest new file mode %o\n", static_cast<unsigned>(widest));
-  });
-  EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(gimWriting(2, 1) + "widest new file mode 600\n", run.out);
-  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
+    const std::string watched = root.host(gimDir());
+
+    ProcessRun run = runInChild([&] {
+      loadTable({{0, "Private", 0}});
+      mode_t widest = 0;
+      {
+        ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
+          for (const std::string& name : entriesOf(watched)) {
+            struct stat st;
+            if (name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+              widest |= st.st_mode & 07777;
+          }
+          return 0;
+        });
+        writeToGim(2);
+      }
+      std::printf("widest new file mode %o\n", static_cast<unsigned>(widest));
+    });
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(gimWriting(2, 1) + "widest new file mode 600\n", run.out);
+    EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
+    EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+  }
 }
 
 std::set<std::string> everyPath(const std::string& dir) {

@@ -108,8 +108,11 @@ int readLines(BFile& file) {
 void getFromGim(int fuin) {
   std::printf("Grabbing Gim-ICQ List for %i\n", fuin);
   BString path = listPath(fuin);
-  BFile gimContact(path.String(), B_READ_ONLY);
-  if (gimContact.InitCheck() != B_OK) {
+  // Without blocking, so that a FIFO in the list's place never waits for a
+  // writer; only a plain file is a list (a directory opens too, and only
+  // reading it would fail).
+  BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
+  if (gimContact.InitCheck() != B_OK || !gimContact.IsFile()) {
     std::printf("Error opening contact list.\n");
     std::exit(EXIT_FAILURE);
   }

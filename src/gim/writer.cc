@@ -3,6 +3,7 @@
 // The old list is never opened for writing: the new one is built in a file
 // of its own beside it, synced, and only then renamed over it, so that a run
 // that fails part way leaves the old list as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,8 +39,13 @@ bool createNewList(int tuin, mode_t permissions, NewList& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
     made.path.SetTo(gimDirectory);
     made.path << "/.user-" << tuin << ".rosterhop-" << static_cast<int>(getpid()) << "-" << attempt;
-    status_t status =
-        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, permissions);
+    // Made under a umask that also keeps out everyone the old list's bits
+    // keep out, so the new file is never open to more than the old list was.
+    mode_t keptOut = ~permissions & 0777;
+    mode_t previous = umask(keptOut);
+    umask(previous | keptOut);
+    status_t status = made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    umask(previous);
     if (status == B_OK) return true;
     if (status != B_FILE_EXISTS) return false;
   }
@@ -62,7 +68,10 @@ struct OldList {
 // False when the old list is there but cannot be looked at: it is then not
 // replaced at all, rather than by a list whose bits nobody chose.
 bool lookAtOldList(const BString& oldPath, OldList& old) {
-  BNode node(oldPath.String());
+  // Opened as a file, so through a link: a list that is a link to a private
+  // file is as private as that file (a node would be the link itself). A
+  // FIFO is not waited for.
+  BFile node(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
   if (node.InitCheck() == B_ENTRY_NOT_FOUND) return true;
   if (node.InitCheck() != B_OK || node.GetPermissions(&old.permissions) != B_OK) return false;
   old.exists = true;

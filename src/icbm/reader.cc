@@ -11,6 +11,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <fs_attr.h>
 #include <TypeConstants.h>
 
 namespace {

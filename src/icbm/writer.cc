@@ -56,7 +56,8 @@ bool writeAttr(BNode& node, const char* name, type_code type, const char* bytes,
 // through the open file itself, so the file is opened once. Whether all of
 // it was written.
 bool writePerson(BFile& file, const char* fileName, const person& contact) {
-  if (file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE) != B_OK) return false;
+  // Without blocking, so that a FIFO at the name never waits for a reader.
+  if (file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE | O_NONBLOCK) != B_OK) return false;
   const char* alert = contact.notify == 0 ? "0" : "1";
   bool written = writeAttr(file, typeAttr, B_STRING_TYPE, personType, sizeof personType) &&
                  writeAttr(file, nicknameAttr, B_STRING_TYPE, contact.name.String(),
@@ -82,7 +83,9 @@ void writeToICBM(int tuin) {
 
   // Without the contacts directory every person file would fail; say so by
   // the exit status rather than by a line of errors.
-  if (!BEntry(path.String()).IsDirectory()) std::exit(EXIT_FAILURE);
+  // Opened as a directory, so that one reached through a link serves, as it
+  // does for the reader.
+  if (BDirectory(path.String()).InitCheck() != B_OK) std::exit(EXIT_FAILURE);
 
   int counter = 0;
   bool anyFailed = false;

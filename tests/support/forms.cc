@@ -109,7 +109,16 @@ std::multiset<std::string> lineSetOf(const std::string& listBytes) {
   return {lines.begin(), lines.end()};
 }
 
-std::string xattrOf(const std::string& name) { return "user." + name; }
+std::string xattrOf(const std::string& name) {
+  // Written out here rather than taken from the tool: "%" as "%%", "/" as "%\".
+  std::string xattr = "user.haiku.";
+  for (char c : name) {
+    if (c == '%') xattr += "%%";
+    else if (c == '/') xattr += "%\\";
+    else xattr += c;
+  }
+  return xattr;
+}
 
 // The extended attributes of a host path whose names begin with prefix.
 static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
@@ -131,9 +140,7 @@ static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
 Attrs rawAttrs(const std::string& hostPath) { return xattrsOf(hostPath, xattrOf("")); }
 
 std::string typed(uint32_t type, const std::string& data) {
-  std::string bytes;
-  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((type >> shift) & 0xFF);
-  return bytes + data;
+  return std::string(reinterpret_cast<const char*>(&type), sizeof type) + data;
 }
 
 std::string typedString(const std::string& data) { return typed(0x43535452, data); }

@@ -51,7 +51,7 @@ using Attrs = std::map<std::string, std::string>;
 std::string xattrOf(const std::string& name);
 // Every typed attribute of a host path.
 Attrs rawAttrs(const std::string& hostPath);
-// A raw value: the type code's four bytes, most significant first, then
+// A raw value: the type code's four bytes in the host's byte order, then
 // data; and the two types the person files hold.
 std::string typed(uint32_t type, const std::string& data);
 std::string typedString(const std::string& data);

@@ -2,8 +2,6 @@
 // the one way every host call is made.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
@@ -45,16 +43,6 @@ auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(call()) {
 template <typename Call>
 status_t hostStatus(HostCall kind, HostTarget target, Call call) {
   return hostCall(kind, target, call) < 0 ? statusFromErrno(errno) : B_OK;
-}
-
-// One field of an open descriptor's status, taken from it by pick.
-template <typename T, typename Pick>
-status_t statField(int fd, T* field, Pick pick) {
-  if (fd < 0) return B_NO_INIT;
-  struct stat st;
-  status_t status = hostStatus(HostCall::Stat, fd, [&] { return fstat(fd, &st); });
-  if (status == B_OK) *field = pick(st);
-  return status;
 }
 
 }  // namespace platform
