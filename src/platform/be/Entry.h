@@ -1,6 +1,8 @@
 // Entries: a path, whether or not anything is there yet.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <SupportDefs.h>
 
 class BNode;
@@ -24,6 +26,8 @@ class BEntry {
 
   // Whether an entry exists at the path named.
   bool Exists() const;
+  // What the host knows of the entry itself, a link not followed.
+  status_t GetStat(struct stat* st) const;
   // Whether the path names a directory, a final link followed.
   bool IsDirectory() const;
   // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256.

@@ -4,6 +4,8 @@
 // layer places its root beneath the host directory named by ROSTERHOP_ROOT.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <Errors.h>
 #include <StorageDefs.h>
 #include <SupportDefs.h>
@@ -44,6 +46,9 @@ class BNode {
                     size_t length);
   // The attribute's type and data size, or a negative status when missing.
   status_t GetAttrInfo(const char* name, attr_info* info) const;
+
+  // What the host knows of the open node: its type, identity, size...
+  status_t GetStat(struct stat* st) const;
 
   // Flushes the node's data and metadata to the device.
   status_t Sync();

@@ -79,6 +79,12 @@ bool BEntry::Exists() const {
   return data_->status == B_OK && statPath(data_->path, &st, false) == B_OK;
 }
 
+status_t BEntry::GetStat(struct stat* st) const {
+  if (data_->status != B_OK) return data_->status;
+  if (!st) return B_BAD_VALUE;
+  return statPath(data_->path, st, false);
+}
+
 bool BEntry::IsDirectory() const {
   struct stat st;
   return data_->status == B_OK && statPath(data_->path, &st, true) == B_OK && S_ISDIR(st.st_mode);

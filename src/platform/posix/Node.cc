@@ -68,6 +68,11 @@ status_t BNode::OpenPath(const char* path, int flags, mode_t mode) {
   return OpenHost(host.c_str(), flags, mode);
 }
 
+status_t BNode::GetStat(struct stat* st) const {
+  if (!st) return B_BAD_VALUE;
+  return platform::statField(fd_, st, [](const struct stat& own) { return own; });
+}
+
 status_t BNode::Sync() {
   if (fd_ < 0) return B_NO_INIT;
   return hostStatus(HostCall::Fsync, [&] { return fsync(fd_); });

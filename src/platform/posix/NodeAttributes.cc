@@ -72,9 +72,11 @@ status_t readValue(int fd, const char* name, Value* value) {
     });
     if (got >= 0) value->bytes = value->large.data();
   }
-  if (got < 0) return statusFromErrno(errno);
+  // A missing attribute is B_ENTRY_NOT_FOUND, as on Haiku: callers tell it
+  // from one that is there but cannot be read.
+  if (got < 0) return errno == ENODATA ? B_ENTRY_NOT_FOUND : statusFromErrno(errno);
   // Too short to hold a type code: not an attribute, so it reads as missing.
-  if (static_cast<size_t>(got) < typeBytes) return statusFromErrno(ENODATA);
+  if (static_cast<size_t>(got) < typeBytes) return B_ENTRY_NOT_FOUND;
   value->size = static_cast<size_t>(got);
   return B_OK;
 }

@@ -21,6 +21,7 @@ enum class HostCall {
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)
   Chown,     // fchown(2)
+  Lock,      // flock(2)
 };
 
 // Called before each host call; a nonzero result is the errno with which
