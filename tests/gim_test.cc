@@ -239,18 +239,31 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
   }
 }
 
-TEST(GimListTest, OldListThatCannotBeLookedAtIsNotReplaced) {
-  TempRoot root;
-  root.writeFile(gimList(1), "o1\tA\n");
-  root.writeFile(gimList(2), "O9\tOld\n");
-  // The first open is the source's; the second the old list's.
-  ToolRun run = copyOneToTwo(root, "open:2:13");
-  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
-            run.out);
-  EXPECT_EQ(failureLine(root.dir(), gimList(2), "Permission denied"), run.err);
-  EXPECT_EQ(1, run.status);
-  EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
-  EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+// Before the new file is ready nothing is written: the old list is not
+// replaced, and no new file is left.
+TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
+  struct Row {
+    const char* name;
+    const char* fault;
+    const char* reason;
+  } rows[] = {
+      // The first open is the source's; the second the old list's.
+      {"the old list cannot be looked at", "open:2:13", "Permission denied"},
+      {"the new file cannot be locked", "flock:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), "o1\tA\n");
+    root.writeFile(gimList(2), "O9\tOld\n");
+    ToolRun run = copyOneToTwo(root, row.fault);
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
+              run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+  }
 }
 
 TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {

@@ -65,10 +65,23 @@ void removeLeftovers(int tuin) {
   }
 }
 
+// B_OK when path still names the node that is open; B_ENTRY_NOT_FOUND
+// when it names another or none.
+status_t namesNode(const BString& path, const BNode& node) {
+  struct stat atName;
+  struct stat opened;
+  status_t status = BEntry(path.String()).GetStat(&atName);
+  if (status == B_OK) status = node.GetStat(&opened);
+  if (status == B_OK && (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino))
+    status = B_ENTRY_NOT_FOUND;
+  return status;
+}
+
 // Creates the new file in the list's directory under a name that cannot be
 // the old list's or another run's, and takes its lock: the process id tells
 // runs apart, and a leftover of a killed run with the same id is passed
-// over, as is a new file whose lock another run took for a leftover's.
+// over. Until its lock is taken a new file looks like a leftover to another
+// run; one that such a run locked or removed first is passed over too.
 status_t createNewList(int tuin, mode_t permissions, NewList& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
     made.path.SetTo(gimDirectory);
@@ -78,9 +91,10 @@ status_t createNewList(int tuin, mode_t permissions, NewList& made) {
     if (status == B_FILE_EXISTS) continue;
     if (status != B_OK) return status;
     status = made.lock.Take(made.path.String());
+    if (status == B_OK) status = namesNode(made.path, made.file);
     if (status == B_OK) return B_OK;
     made.file.Unset();
-    if (status != B_BUSY) {
+    if (status != B_BUSY && status != B_ENTRY_NOT_FOUND) {
       BEntry(made.path.String()).Remove();
       return status;
     }
