@@ -59,13 +59,16 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
 // file of the directory's own is opened, never one a link points to; created
 // tells whether this run made it.
 status_t openPerson(BFile& file, const char* fileName, bool* created) {
-  // An exclusive create never follows a link, and tells a new file apart.
-  status_t status = file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  *created = status == B_OK;
-  if (status != B_FILE_EXISTS) return status;
-
+  *created = false;
   struct stat atName;
-  status = BEntry(fileName, false).GetStat(&atName);
+  status_t status = BEntry(fileName, false).GetStat(&atName);
+  if (status == B_ENTRY_NOT_FOUND) {
+    // An exclusive create never follows a link, and fails for anything put
+    // at the name since it was looked at.
+    status = file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    *created = status == B_OK;
+    return status;
+  }
   if (status != B_OK) return status;
   if (S_ISDIR(atName.st_mode)) return B_IS_A_DIRECTORY;
   if (!S_ISREG(atName.st_mode)) return B_FILE_EXISTS;
