@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,14 @@
 #include "support/temp_root.h"
 
 namespace {
+
+const std::set<std::string> listsAlone = {"user-1", "user-2"};
+
+// Removes whatever the killed runs left beside the lists.
+void clearLeftovers(const TempRoot& root) {
+  for (const std::string& name : entriesOf(root.host(gimDir())))
+    if (listsAlone.count(name) == 0) unlink(root.host(gimDir() + "/" + name).c_str());
+}
 
 // The list after a kill: old or new, whole.
 void expectOldOrNew(const TempRoot& root, const std::string& oldList, const std::string& newList,
@@ -34,7 +43,9 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   const std::vector<std::string> args = {"1", "gim", "to", "2", "gim"};
 
   // Killed before each host call in turn, until a run makes no call it
-  // could be killed at; the log names the call each run was killed at.
+  // could be killed at; the log names the call each run was killed at. Each
+  // run starts from the same lists alone, so that clearing what the run
+  // before left shifts no call.
   const std::string log = root.dir() + "/killed.log";
   struct Kill {
     std::string call;  // the log's line
@@ -44,6 +55,7 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   for (long n = 1;; ++n) {
     ASSERT_LT(n, 10000) << "the run never ended by itself";
     root.writeFile(gimList(2), oldList);
+    clearLeftovers(root);
     unlink(log.c_str());
     ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
                                              "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
@@ -95,12 +107,14 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
     expectOldOrNew(root, oldList, newList, "random kill " + std::to_string(k));
   }
 
-  // The next run, among whatever the killed ones left, replaces the list whole.
+  // The next run, among whatever the killed ones left, replaces the list
+  // whole and clears the leftovers, whose writers are gone.
   root.writeFile(gimList(2), oldList);
   ToolRun after = runTool(args, root.dir());
   EXPECT_EQ(whole.out, after.out);
   EXPECT_EQ(0, after.status);
   EXPECT_EQ(newList, root.readFile(gimList(2)));
+  EXPECT_EQ(listsAlone, entriesOf(root.host(gimDir())));
 }
 
 }  // namespace

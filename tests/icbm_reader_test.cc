@@ -89,16 +89,50 @@ TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   EXPECT_EQ(lineSetOf("O555\t\nO556\t\n"), lineSetOf(root.readFile(gimList(111))));
 }
 
+// A contact whose details cannot be read would come out nameless and
+// silent and replace what the target knew of it: the run stops first.
+TEST(IcbmReaderTest, DetailsThatCannotBeReadStopTheRun) {
+  const std::string reading = "\n" + icbmReaderStart(777) + "\nReading contact list";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;
+    const char* reason;
+  } rows[] = {
+      {"the person file", "open@5:1:24", reading + "Node was not okay. Odd\nError reading contact list.\n",
+       "Too many open files"},
+      // The nickname is the first attribute read, the alert the next.
+      {"the nickname", "getxattr@5:1:5", reading + "Error reading contact list.\n", "Input/output error"},
+      {"the alert", "getxattr@5:2:5", reading + "Error reading contact list.\n", "Input/output error"},
+      {"the alert, denied", "getxattr@5:2:13", reading + "Error reading contact list.\n", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    layPerson(root, contactsDir(777) + "/5", writtenAttrs("Alice", true));
+    layPerson(root, contactsDir(111) + "/5", writtenAttrs("Old Alice", false));
+
+    ToolRun run = runTool({"777", "icbm", "to", "111", "icbm"}, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
+                          ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777) + "/5", row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(writtenAttrs("Old Alice", false), rawAttrs(root.host(contactsDir(111) + "/5")));
+  }
+}
+
 // A source that is not there must never empty the target.
 TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
   struct Row {
     const char* name;
     bool contactsIsAFile;
     const char* targetKeyword;
+    const char* reason;
   } rows[] = {
-      {"missing, to gim", false, "gim"},
-      {"missing, to icbm", false, "icbm"},
-      {"a plain file, to gim", true, "gim"},
+      {"missing, to gim", false, "gim", "No such file or directory"},
+      {"missing, to icbm", false, "icbm", "No such file or directory"},
+      {"a plain file, to gim", true, "gim", "Not a directory"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -110,7 +144,7 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
 
     EXPECT_EQ("\n" + icbmReaderStart(777) + "Error opening contact list.\n", run.out) << row.name;
-    EXPECT_EQ("", run.err) << row.name;
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), row.reason), run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
     EXPECT_EQ(kept, rawAttrs(root.host(contactsDir(111) + "/5"))) << row.name;
@@ -140,6 +174,7 @@ TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
     ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ(row.out, run.out) << row.name;
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), "Input/output error"), run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
   }
@@ -155,19 +190,6 @@ TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
   EXPECT_EQ("\n" + icbmReading(777, "", 0, 0) + gimWriting(111, 0), run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", root.readFile(gimList(111)));
-}
-
-TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
-  TempRoot root;
-  root.makeDirs(gimDir());
-  layPerson(root, contactsDir(777) + "/5",
-            {{"user.haiku.META:nickname", typedString("Lost\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("1\0"s)}});
-
-  // The nickname is the first attribute read.
-  ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr@5:1:5"}, ROSTERHOP_FAULTY_BINARY);
-
-  EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
-  EXPECT_EQ("o5\t\n", root.readFile(gimList(111)));
 }
 
 // Entries removed between the count and the reading, as by an ICBM client

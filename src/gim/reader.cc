@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 #include "contacts/contacts.h"
+#include "contacts/failure.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "gim/list_file.h"
 #include <Directory.h>
 #include <Entry.h>
@@ -43,33 +44,34 @@ void storeLine(const BString& line) {
   contact.uin = convertUin(uinString.String());
 }
 
-// A guess is never taken for more than this many records, so that a huge
-// or sparse file cannot ask for more memory than any machine has.
-constexpr double maxReserved = 1 << 24;
-
 // Makes room in the table for the whole list, judged from the lines of its
 // first piece, so that a large table is not copied (and held twice) as it
-// grows. Real lines are at least 8 bytes long (flag, five digits, tab, line
+// grows. A guess is never taken for more than a set number of records, so
+// that a huge or sparse file cannot ask for more memory than any machine has.
+// Real lines are at least 8 bytes long (flag, five digits, tab, line
 // feed), which bounds a guess made from unusually short first lines.
 void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
   if (fileSize <= pieceBytes) return;
   double perByte = static_cast<double>(contacts) / pieceBytes;
   double expected = perByte * static_cast<double>(fileSize) * 1.125;
   try {
-    list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, maxReserved})) + 1);
+    list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, listLimits.reservedRecords})) + 1);
   } catch (const std::bad_alloc&) {
     // Only a hint: the table grows as the lines come instead.
   }
 }
 
-// Whether a line can take length more bytes: a text holds less than 2 GiB,
-// and a line that does not fit must stop the run rather than be lost.
-bool appendFits(const BString& line, int32_t length) { return line.Length() <= INT32_MAX - length; }
+// Whether a line can take length more bytes and still have room for its
+// line feed: a line that does not fit must stop the run rather than be lost.
+bool appendFits(const BString& line, int32_t length) {
+  return line.Length() < listLimits.lineBytes - length;
+}
 
 // Reads the list a piece at a time and stores each line once it is whole,
 // so that no more than the table and one piece are held at once. Lines end at
 // each line feed; a final line without one is read too, and an empty line
-// holds no contact. The number of contacts, or -1 after a read error.
+// holds no contact. The number of contacts, or a negative status when the
+// list cannot be read whole.
 int readLines(BFile& file) {
   constexpr int32_t pieceSize = 64 * 1024;
   off_t fileSize = 0;
@@ -80,11 +82,11 @@ int readLines(BFile& file) {
   for (bool first = true;; first = false) {
     ssize_t got = file.Read(piece.LockBuffer(pieceSize), pieceSize);
     piece.UnlockBuffer(got > 0 ? static_cast<int32_t>(got) : 0);
-    if (got < 0) return -1;
+    if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
     int32_t start = 0;
     for (int32_t end; (end = piece.FindFirst('\n', start)) >= 0; start = end + 1) {
-      if (!appendFits(line, end - start)) return -1;
+      if (!appendFits(line, end - start)) return B_NO_MEMORY;
       line.Append(piece.String() + start, end - start);
       if (line.Length() > 0) {
         storeLine(line);
@@ -92,7 +94,7 @@ int readLines(BFile& file) {
       }
       line.SetTo("");
     }
-    if (!appendFits(line, piece.Length() - start)) return -1;
+    if (!appendFits(line, piece.Length() - start)) return B_NO_MEMORY;
     line.Append(piece.String() + start, piece.Length() - start);
     if (first) sizeTable(fileSize, piece.Length(), counter);
   }
@@ -112,15 +114,11 @@ void getFromGim(int fuin) {
   // writer; only a plain file is a list (a directory opens too, and only
   // reading it would fail).
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
-  if (gimContact.InitCheck() != B_OK || !gimContact.IsFile()) {
-    std::printf("Error opening contact list.\n");
-    std::exit(EXIT_FAILURE);
-  }
+  status_t opened = gimContact.InitCheck();
+  if (opened == B_OK && !gimContact.IsFile()) opened = gimContact.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (opened != B_OK) stopRun("Error opening contact list.\n", path.String(), opened);
   int counter = readLines(gimContact);
-  if (counter < 0) {
-    std::printf("Error reading contact list.\n");
-    std::exit(EXIT_FAILURE);
-  }
+  if (counter < 0) stopRun("Error reading contact list.\n", path.String(), counter);
   gimContact.Unset();
 
   // The dots follow the read, so that a read error is reported before any.

@@ -10,3 +10,6 @@
 #define B_FAIL_IF_EXISTS O_EXCL  // with B_CREATE_FILE: fail when anything is at the path
 #define B_CREATE_FILE O_CREAT
 #define B_ERASE_FILE O_TRUNC
+
+// Room for a leaf name and its NUL, as Haiku gives it.
+#define B_FILE_NAME_LENGTH 256

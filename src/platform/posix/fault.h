@@ -21,6 +21,7 @@ enum class HostCall {
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)
   Chown,     // fchown(2)
+  Lock,      // flock(2)
 };
 
 // What a host call works on: a host path, or an open descriptor. A fault
