@@ -8,21 +8,15 @@
 // Every figure is the median of several whole-process runs; the tool, the
 // floor and cp -a take turns within each round so that drift in the machine
 // falls on all of them alike, and a ratio is the median of the ratios of the
-// runs side by side in one round. Lists are generated in DIR, which must be on a
-// file system with user extended attributes.
+// runs side by side in one round. Lists are generated in DIR, which must be on
+// a file system with user extended attributes.
 #include <fcntl.h>
-#include <ftw.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -30,12 +24,13 @@
 #include <vector>
 
 #include "forms.h"
-
-extern char** environ;
+#include "support/files.h"
+#include "support/forms.h"
+#include "support/paths.h"
+#include "support/process.h"
 
 namespace {
 
-const char settings[] = "/boot/home/config/settings";
 const size_t largestIcbmList = 50000;  // larger lists are for gim to gim only
 
 struct Options {
@@ -56,55 +51,6 @@ struct Sample {
   double userSeconds;
   long peakKib;
 };
-
-std::string readAllOf(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 ? bench::readWhole(path) : std::string();
-}
-
-// Runs argv with ROSTERHOP_ROOT=root, standard output and error to files;
-// the wall time from fork to reaping and the child's peak resident size.
-Sample runTimed(const std::vector<std::string>& argv, const std::string& root,
-                const std::string& outPath, const std::string& errPath, int* status) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ROSTERHOP_", 10) != 0) env.push_back(*e);
-  env.push_back("ROSTERHOP_ROOT=" + root);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-
-  timespec start, end;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  rusage usage{};
-  if (wait4(pid, &wstatus, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  return {double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9,
-          double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6, usage.ru_maxrss};
-}
-
-int removeOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-void removeTree(const std::string& path) {
-  if (nftw(path.c_str(), removeOne, 32, FTW_DEPTH | FTW_PHYS) != 0 && errno != ENOENT)
-    throw std::runtime_error("cannot remove " + path);
-}
 
 // ---- the measured programs --------------------------------------------------
 
@@ -173,31 +119,24 @@ class Bench {
  private:
   std::string root(size_t n) const { return o_.scratch + "/" + std::to_string(n); }
   std::string host(size_t n, const std::string& beos) const { return root(n) + beos; }
-  static std::string gimList(int uin) {
-    return std::string(settings) + "/GimICQ/user-" + std::to_string(uin);
-  }
-  static std::string settingsDir(int uin) {
-    return std::string(settings) + "/BeCQ-" + std::to_string(uin);
-  }
 
   // The source lists of n contacts as UIN 1 holds them, in both forms.
   void prepareLists(size_t n) {
     std::printf("generating %zu contacts...\n", n);
     std::fflush(stdout);
-    std::vector<bench::Contact> contacts = bench::makeContacts(n);
-    std::string text = bench::gimText(contacts);
+    std::vector<Contact> contactList = mixedContacts(n);
+    std::string text = gimListText(contactList);
     listBytes_ = text.size();
-    bench::makeDirs(host(n, std::string(settings) + "/GimICQ"));
-    bench::writeWhole(host(n, gimList(1)), text);
+    makeDirs(host(n, gimDir()));
+    writeWhole(host(n, gimList(1)), text);
     if (n > largestIcbmList) return;
-    std::string contactsDir = host(n, settingsDir(1) + "/contacts");
-    bench::makeDirs(contactsDir);
-    int dirFd = open(contactsDir.c_str(), O_RDONLY | O_DIRECTORY);
-    for (const bench::Contact& c : contacts) {
+    std::string contacts = host(n, contactsDir(1));
+    makeDirs(contacts);
+    int dirFd = open(contacts.c_str(), O_RDONLY | O_DIRECTORY);
+    for (const Contact& c : contactList) {
       std::string uin = std::to_string(c.uin);
-      if (dirFd < 0 || !bench::writePersonFile(dirFd, uin.c_str(), c.nickname.data(),
-                                               c.nickname.size(), c.alert))
-        throw std::runtime_error("cannot write the ICBM list in " + contactsDir);
+      if (dirFd < 0 || !bench::writePersonFile(dirFd, uin.c_str(), c.name.data(), c.name.size(), c.notify))
+        throw std::runtime_error("cannot write the ICBM list in " + contacts);
     }
     close(dirFd);
   }
@@ -205,10 +144,10 @@ class Bench {
   std::vector<Contender> contenders(const Direction& d, size_t n) const {
     bool toGim = std::strcmp(d.to, "gim") == 0;
     std::string count = std::to_string(n);
-    std::string toolSource = std::strcmp(d.from, "gim") == 0 ? gimList(1) : settingsDir(1) + "/contacts";
+    std::string source = host(n, std::strcmp(d.from, "gim") == 0 ? gimList(1) : contactsDir(1));
     // The tool writes UIN 2, the floor UIN 3, cp -a UIN 4.
     std::string toolTarget = host(n, toGim ? gimList(2) : settingsDir(2));
-    std::string floorTarget = host(n, toGim ? gimList(3) : settingsDir(3) + "/contacts");
+    std::string floorTarget = host(n, toGim ? gimList(3) : contactsDir(3));
     std::string floorReset = host(n, toGim ? gimList(3) : settingsDir(3));
     std::vector<Contender> list{
         {"rosterhop",
@@ -217,7 +156,7 @@ class Bench {
          "Wrote " + count + " contacts",
          {}},
         {"floor",
-         {o_.floor, d.from, host(n, toolSource), d.to, floorTarget},
+         {o_.floor, d.from, source, d.to, floorTarget},
          [floorReset] { removeTree(floorReset); },
          "",
          {}},
@@ -225,10 +164,10 @@ class Bench {
     if (std::strcmp(d.from, "icbm") == 0 && !toGim) {
       std::string cpDir = host(n, settingsDir(4));
       list.push_back({"cp -a",
-                      {"cp", "-a", "-T", host(n, settingsDir(1) + "/contacts"), cpDir + "/contacts"},
+                      {"cp", "-a", "-T", host(n, contactsDir(1)), host(n, contactsDir(4))},
                       [cpDir] {
                         removeTree(cpDir);
-                        bench::makeDirs(cpDir);
+                        makeDirs(cpDir);
                       },
                       "",
                       {}});
@@ -237,16 +176,13 @@ class Bench {
   }
 
   Sample runOnce(Contender& c, size_t n) {
-    std::string out = o_.scratch + "/out.txt", err = o_.scratch + "/err.txt";
-    int status = 0;
-    Sample s = runTimed(c.argv, root(n), out, err, &status);
-    std::string printed = readAllOf(out), complaint = readAllOf(err);
-    if (status != 0 || printed.find(c.expect) == std::string::npos ||
-        (c.label == "rosterhop" && !complaint.empty()))
-      throw std::runtime_error(c.label + " failed (status " + std::to_string(status) +
+    ProcessRun run = runProcess(c.argv, root(n));
+    if (run.status != 0 || run.out.find(c.expect) == std::string::npos ||
+        (c.label == "rosterhop" && !run.err.empty()))
+      throw std::runtime_error(c.label + " failed (status " + std::to_string(run.status) +
                                ") on " + std::to_string(n) + " contacts: " +
-                               complaint.substr(0, 300) + printed.substr(0, 300));
-    return s;
+                               run.err.substr(0, 300) + run.out.substr(0, 300));
+    return {run.seconds, run.userSeconds, run.peakKib};
   }
 
   void measure(const Direction& d, size_t n, bool existing) {
@@ -421,7 +357,7 @@ int main(int argc, char** argv) {
       std::printf("%s  %s\n", g.met ? "met   " : "MISSED", g.what.c_str());
       allMet = allMet && g.met;
     }
-    if (!options.markdown.empty()) bench::writeWhole(options.markdown, figures);
+    if (!options.markdown.empty()) writeWhole(options.markdown, figures);
     return allMet ? 0 : 3;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rosterhop_bench: %s\n", e.what());

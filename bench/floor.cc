@@ -33,16 +33,18 @@ namespace {
 bool readContacts(const char* contactsDir, std::string& list) {
   DIR* dir = opendir(contactsDir);
   if (!dir) return false;
+  static const std::string alertName = xattrOf("BECQ:onlinealert");
+  static const std::string nicknameName = xattrOf("META:nickname");
   char value[256];
   for (dirent* entry; (entry = readdir(dir));) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    ssize_t alert = fgetxattr(fd, "user.BECQ:onlinealert", value, sizeof value);
+    ssize_t alert = fgetxattr(fd, alertName.c_str(), value, sizeof value);
     list += alert > 4 && value[4] == '1' ? 'o' : 'O';
     list += entry->d_name;
     list += '\t';
-    ssize_t nickname = fgetxattr(fd, "user.META:nickname", value, sizeof value);
+    ssize_t nickname = fgetxattr(fd, nicknameName.c_str(), value, sizeof value);
     if (nickname > 4) list.append(value + 4, strnlen(value + 4, static_cast<size_t>(nickname) - 4));
     list += '\n';
     if (close(fd) != 0) return false;

@@ -2,14 +2,15 @@
 // the process, which the fuzzer reports), and the table written out and read
 // back holds the same contacts, a tab or line feed in a nickname a space.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
 #include "gim/gim.h"
+#include "support/files.h"
 #include "support/paths.h"
+#include "support/table.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setUpFuzzRoot();
@@ -17,13 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* source = std::fopen(hostPath(gimList(1)).c_str(), "wb");
-  if (!source || std::fwrite(data, 1, size, source) != size || std::fclose(source) != 0) std::abort();
+  writeWhole(hostPath(gimList(1)), std::string(reinterpret_cast<const char*>(data), size));
 
   list.clear();
   getFromGim(1);
-  std::vector<Record> expected = tableRecords();
-  for (Record& r : expected) {
+  std::vector<Contact> expected = tableContacts();
+  for (Contact& r : expected) {
     for (char& byte : r.name)
       if (byte == '\t' || byte == '\n') byte = ' ';
     r.notify = r.notify != 0;
@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeToGim(2);
   list.clear();
   getFromGim(2);
-  if (tableRecords() != expected) std::abort();
+  if (tableContacts() != expected) std::abort();
   return 0;
 }

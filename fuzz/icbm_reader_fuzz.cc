@@ -28,7 +28,10 @@
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
 #include "icbm/icbm.h"
+#include "support/files.h"
+#include "support/forms.h"
 #include "support/paths.h"
+#include "support/table.h"
 
 namespace {
 
@@ -48,8 +51,8 @@ struct Input {
 };
 
 // What the reader must make of one entry, from the raw values stored on it.
-Record expectedRecord(const std::string& entry, const std::map<std::string, std::string>& stored) {
-  Record r{convertUin(entry.c_str()), "", 0};
+Contact expectedContact(const std::string& entry, const std::map<std::string, std::string>& stored) {
+  Contact r{convertUin(entry.c_str()), "", 0};
   auto nickname = stored.find("META:nickname");
   if (nickname != stored.end() && nickname->second.size() >= 4) {
     std::string value = nickname->second.substr(4);
@@ -70,11 +73,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   removeTree(hostPath(settingsDir(1)));
   const std::string contacts = hostPath(contactsDir(1));
-  if (mkdir(hostPath(settingsDir(1)).c_str(), 0700) != 0 || mkdir(contacts.c_str(), 0700) != 0) std::abort();
+  makeDirs(contacts);
 
   Input in{data, data + size};
   std::set<std::string> names;
-  std::vector<Record> expected;
+  std::vector<Contact> expected;
   while (!in.done() && names.size() < 64) {
     int kind = in.byte() & 3;
     std::string name = in.bytes(std::max<uint8_t>(in.byte(), 1));
@@ -105,15 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!made) std::abort();
     for (auto it = stored.begin(); it != stored.end();) {
       // A value the file system refuses is simply not there.
-      bool set = lsetxattr(path.c_str(), ("user." + it->first).c_str(), it->second.data(), it->second.size(), 0) == 0;
+      bool set = lsetxattr(path.c_str(), xattrOf(it->first).c_str(), it->second.data(), it->second.size(), 0) == 0;
       it = set ? std::next(it) : stored.erase(it);
     }
-    expected.push_back(expectedRecord(name, stored));
+    expected.push_back(expectedContact(name, stored));
   }
 
   list.clear();
   getFromICBM(1);
-  std::vector<Record> got = tableRecords();
+  std::vector<Contact> got = tableContacts();
   std::sort(got.begin(), got.end());
   std::sort(expected.begin(), expected.end());
   if (got != expected) std::abort();

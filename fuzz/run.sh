@@ -13,7 +13,7 @@ for name in gim_reader_fuzz icbm_reader_fuzz; do
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/rosterhop-$name-XXXXXX")
   cp -r "$here/corpus/${name%_fuzz}/." "$scratch/corpus"
   log="$scratch/log"
-  if "$build/$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/" \
+  if "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/" \
       "$scratch/corpus" >"$log" 2>&1; then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

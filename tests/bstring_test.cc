@@ -27,9 +27,10 @@ TEST(BStringTest, EmptyTextIsEmptyCString) {
 }
 
 TEST(BStringTest, AppendsChainLeftToRight) {
+  BString other("B");
   BString text("x");
-  text << "A" << 12 << "C";
-  EXPECT_EQ("xA12C", bytes(text));
+  text << "A" << other << 12 << "C";
+  EXPECT_EQ("xAB12C", bytes(text));
   EXPECT_EQ("", bytes(text.SetTo("")));
   EXPECT_EQ("", bytes(text << static_cast<const char*>(nullptr)));
 }
@@ -122,6 +123,11 @@ TEST(BStringTest, LockedBufferBecomesTheText) {
   buffer[4] = 'y';
   text.UnlockBuffer(4);
   EXPECT_EQ(std::string("ab\0x", 4), bytes(text));
+
+  // Appended, the bytes after that NUL come out as NULs.
+  BString appended("<");
+  appended << text << ">";
+  EXPECT_EQ(std::string("<ab\0\0>", 6), bytes(appended));
 
   buffer = text.LockBuffer(3);
   buffer[0] = 'z';

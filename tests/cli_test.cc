@@ -1,9 +1,11 @@
 // The command line as a real process: exact output and exit status.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/forms.h"
 #include "support/outputs.h"
 #include "support/paths.h"
 #include "support/run_tool.h"
@@ -33,26 +35,74 @@ TEST(CommandLineTest, UsageErrorsPrintTheUsageTextAndTouchNothing) {
   }
 }
 
-// The source UIN a run reads is the one its reader announces.
-TEST(CommandLineTest, UinWordsConvertLikeStrtol) {
+// A UIN word is a whole number or a usage error; the UIN a run reads is the
+// one its reader announces, and the one it writes the one its writer does.
+TEST(CommandLineTest, UinWordsMustBeWholeNumbers) {
   struct Row {
     const char* word;
-    const char* uin;
+    const char* uin;  // null: refused
   } rows[] = {
-      {"abc", "0"},
-      {"12abc", "12"},
+      {"42", "42"},
       {"  42", "42"},
+      {"\t42", "42"},
       {"-5", "-5"},
+      {"+7", "7"},
+      {"007", "7"},
       {"99999999999", "2147483647"},
       {"-99999999999", "-2147483648"},
+      {"12ab34", nullptr},
+      {"abc", nullptr},
+      {"", nullptr},
+      {"4 2", nullptr},
+      {"42 ", nullptr},
+      {"-", nullptr},
+      {"+-5", nullptr},
+      {"0x10", nullptr},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE('"' + std::string(row.word) + '"');
+    for (bool asSource : {true, false}) {
+      TempRoot root(false);
+      root.writeFile(gimList(1), "o1\tA\n");
+      ToolRun run = runTool({asSource ? row.word : "1", "gim", "to", asSource ? "1" : row.word, "gim"},
+                            root.dir());
+      if (!row.uin) {
+        EXPECT_EQ(usageText, run.out);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ((std::set<std::string>{"user-1"}), entriesOf(root.host(gimDir())));
+      } else if (asSource) {
+        EXPECT_EQ(std::string("\nGrabbing Gim-ICQ List for ") + row.uin + "\nError opening contact list.\n",
+                  run.out);
+      } else {
+        EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(std::stoi(row.uin), 1), run.out);
+      }
+    }
+  }
+}
+
+// Asked for alone, help and the version are the whole output and a success.
+TEST(CommandLineTest, HelpAndVersion) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } rows[] = {
+      {{"--help"}, std::string(usageText).substr(1), 0},
+      {{"-h"}, std::string(usageText).substr(1), 0},
+      {{"--version"}, "rosterhop " ROSTERHOP_VERSION "\n", 0},
+      // Anywhere else they are words like any other.
+      {{"--help", "gim"}, usageText, 1},
+      {{"--version", "gim", "to", "1", "gim"}, usageText, 1},
+      {{"-H"}, usageText, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0] + " and " + std::to_string(row.args.size() - 1) + " more");
     TempRoot root(false);
-    ToolRun run = runTool({row.word, "gim", "to", "1", "gim"}, root.dir());
-    EXPECT_EQ(std::string("\nGrabbing Gim-ICQ List for ") + row.uin + "\nError opening contact list.\n",
-              run.out)
-        << row.word;
-    EXPECT_EQ(1, run.status) << row.word;
+    ToolRun run = runTool(row.args, root.dir());
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(row.status, run.status);
+    EXPECT_FALSE(root.exists("/boot"));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "contacts/contacts.h"
 
@@ -50,12 +51,27 @@ TEST(ContactsTest, EndRecordIsFoundByPositionNotByName) {
   list.clear();
 }
 
-TEST(ContactsTest, NewRecordsStartEmpty) {
-  list.clear();
-  person& fresh = addContact();
-  EXPECT_EQ(0, fresh.uin);
-  EXPECT_EQ(0, fresh.notify);
-  EXPECT_EQ(0, fresh.name.Length());
+// Every walk over the table is this one: it ends at the end record, and a
+// table without one (nothing closed it) is never walked past its last record.
+TEST(ContactsTest, WalkVisitsTheContactsOnlyAndStaysInsideTheTable) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> names;
+    bool closed;
+    std::string visited;
+  } rows[] = {
+      {"empty table, not closed", {}, false, ""},
+      {"only the end record", {}, true, ""},
+      {"contacts and the end record", {"A", endOfList, "C"}, true, "A," + std::string(endOfList) + ",C,"},
+  };
+  for (const Row& row : rows) {
+    list.clear();
+    for (const char* name : row.names) addContact().name << name;
+    if (row.closed) closeList();
+    std::string visited;
+    forEachContact([&](const person& contact) { visited += std::string(contact.name.String()) + ","; });
+    EXPECT_EQ(row.visited, visited) << row.name;
+  }
   list.clear();
 }
 

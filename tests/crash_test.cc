@@ -1,75 +1,120 @@
-// A real process replacing a large Gim-ICQ list is killed with SIGKILL at
-// random moments; after every kill the list is the old one or the new one,
-// whole, and what the killed runs left behind does not disturb the next run.
+// A real process replacing a large Gim-ICQ list is killed with SIGKILL
+// before each host call it makes in turn, and at random moments; after every
+// kill the list is the old one or the new one, whole, and what the killed
+// runs left behind does not disturb the next run.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/forms.h"
 #include "support/run_tool.h"
-#include "support/spawn.h"
 #include "support/temp_root.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+const std::set<std::string> listsAlone = {"user-1", "user-2"};
 
-std::vector<Contact> makeContacts(int count, int32_t firstUin, const std::string& prefix) {
-  std::vector<Contact> contacts;
-  for (int i = 0; i < count; ++i)
-    contacts.push_back({firstUin + i, prefix + std::to_string(i) + " K\xc4\xb1l\xc4\xb1\xc3\xa7", i % 3 != 0});
-  return contacts;
+// Removes whatever the killed runs left beside the lists.
+void clearLeftovers(const TempRoot& root) {
+  for (const std::string& name : entriesOf(root.host(gimDir())))
+    if (listsAlone.count(name) == 0) unlink(root.host(gimDir() + "/" + name).c_str());
+}
+
+// The list after a kill: old or new, whole.
+void expectOldOrNew(const TempRoot& root, const std::string& oldList, const std::string& newList,
+                    const std::string& when) {
+  std::string list = root.readFile(gimList(2));
+  EXPECT_TRUE(list == oldList || list == newList) << when << ": a list of " << list.size() << " bytes";
 }
 
 TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   TempRoot root(false);
-  const std::string oldList = gimListText(makeContacts(20000, 500000, "Old friend "));
-  const std::string newList = gimListText(makeContacts(30000, 100000, "Contact "));
+  const std::string oldList = gimListText(numberedContacts(20000, 500000, "Old friend "));
+  const std::string newList = gimListText(numberedContacts(30000, 100000, "Contact "));
   root.writeFile(gimList(1), newList);
   const std::vector<std::string> args = {"1", "gim", "to", "2", "gim"};
 
+  // Killed before each host call in turn, until a run makes no call it
+  // could be killed at; the log names the call each run was killed at. Each
+  // run starts from the same lists alone, so that clearing what the run
+  // before left shifts no call.
+  const std::string log = root.dir() + "/killed.log";
+  struct Kill {
+    std::string call;  // the log's line
+    bool leftNew;
+  };
+  std::vector<Kill> killedAt;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 10000) << "the run never ended by itself";
+    root.writeFile(gimList(2), oldList);
+    clearLeftovers(root);
+    unlink(log.c_str());
+    ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
+                                             "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
+    if (run.status != 128 + SIGKILL) {
+      ASSERT_EQ(0, run.status) << run.out;
+      EXPECT_EQ(newList, root.readFile(gimList(2)));
+      break;
+    }
+    std::vector<std::string> fired = linesOf(root.readFile("/killed.log"));
+    ASSERT_EQ(1u, fired.size()) << "kill " << n;
+    expectOldOrNew(root, oldList, newList, fired[0]);
+    killedAt.push_back({fired[0], root.readFile(gimList(2)) == newList});
+  }
+  // Every call from the new file's creation to the sync of the directory
+  // that holds the lists was among them, in that order; the list is the old
+  // one after every kill up to the rename's and the new one after every
+  // later kill: the rename alone replaces it.
+  auto firstKillAt = [&](const char* pattern) {
+    for (size_t k = 0; k < killedAt.size(); ++k)
+      if (fnmatch(pattern, killedAt[k].call.c_str(), 0) == 0) return k;
+    ADD_FAILURE() << "no kill at " << pattern;
+    return killedAt.size();
+  };
+  size_t created = firstKillAt("fired open .user-2.rosterhop-*");
+  size_t renamed = firstKillAt("fired rename .user-2.rosterhop-*");
+  size_t synced = firstKillAt("fired fsync GimICQ");
+  EXPECT_LT(created, renamed);
+  EXPECT_LT(renamed, synced);
+  for (size_t k = 0; k < killedAt.size(); ++k)
+    EXPECT_EQ(k > renamed, killedAt[k].leftNew) << "kill " << k + 1 << " at " << killedAt[k].call;
+
+  // Killed at random moments of a whole run.
   root.writeFile(gimList(2), oldList);
-  Clock::time_point start = Clock::now();
   ToolRun whole = runTool(args, root.dir());
-  Clock::duration runTime = Clock::now() - start;
   ASSERT_EQ(0, whole.status) << whole.out;
   ASSERT_EQ(newList, root.readFile(gimList(2)));
 
   unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
-
-  int killed = 0, leftOld = 0;
-  const int kills = 40;
-  for (int k = 0; k < kills; ++k) {
+  std::uniform_int_distribution<long> delay(0, static_cast<long>(whole.seconds * 1e6));
+  for (int k = 0; k < 40; ++k) {
     root.writeFile(gimList(2), oldList);
-    HeldTool tool(args, root.dir());
+    Child tool(toolCommand(args), root.dir());
     tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(tool.pid(), SIGKILL);
-    if (tool.wait() == 128 + SIGKILL) ++killed;
-    std::string list = root.readFile(gimList(2));
-    EXPECT_TRUE(list == oldList || list == newList) << "kill " << k << ": a list of " << list.size() << " bytes";
-    if (list == oldList) ++leftOld;
+    tool.wait();
+    expectOldOrNew(root, oldList, newList, "random kill " + std::to_string(k));
   }
-  size_t leftovers = entriesOf(root.host(gimDir())).size() - 2;
-  std::printf("%d kills, %d in flight (%d left the old list, %zu files left behind), run time %lld us\n", kills,
-              killed, leftOld, leftovers,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(runTime).count()));
 
-  // The next run, among whatever the killed ones left, replaces the list whole.
+  // The next run, among whatever the killed ones left, replaces the list
+  // whole and clears the leftovers, whose writers are gone.
   root.writeFile(gimList(2), oldList);
   ToolRun after = runTool(args, root.dir());
   EXPECT_EQ(whole.out, after.out);
   EXPECT_EQ(0, after.status);
   EXPECT_EQ(newList, root.readFile(gimList(2)));
+  EXPECT_EQ(listsAlone, entriesOf(root.host(gimDir())));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -90,14 +91,6 @@ Target readTarget(const TempRoot& root, const Case& c) {
   return t;
 }
 
-// A record read from an ICBM source may have lost its nickname or alert to a
-// failed attribute read (they read as empty and off), never gained bytes.
-bool readFrom(const Contact& got, const Contact& want, bool fromGim, bool exact) {
-  if (got.uin != want.uin) return false;
-  if (exact || fromGim) return got == want;
-  return (got.name == want.name || got.name.empty()) && (got.notify == want.notify || !got.notify);
-}
-
 const Contact* sourceContact(int32_t uin) {
   for (const Contact& c : contacts)
     if (c.uin == uin) return &c;
@@ -106,33 +99,22 @@ const Contact* sourceContact(int32_t uin) {
 
 // A Gim-ICQ list holding every source contact once, in any order for an
 // ICBM source (whose order is the directory's).
-bool isNewList(const std::string& text, const Case& c, bool exact) {
+bool isNewList(const std::string& text, const Case& c) {
   std::vector<Contact> got;
   if (!parseGimList(text, &got) || got.size() != contacts.size()) return false;
   std::set<int32_t> seen;
   for (const Contact& g : got) {
     const Contact* want = sourceContact(g.uin);
-    if (!want || !seen.insert(g.uin).second || !readFrom(g, *want, c.fromGim, exact)) return false;
+    if (!want || !seen.insert(g.uin).second || !(g == *want)) return false;
   }
   return !c.fromGim || text == gimListText(contacts);
 }
 
 // A person file as the ICBM writer leaves it for a contact that came from
-// the source: empty, with the four attributes exactly.
-bool isWrittenPerson(const EntryState& state, const Contact& want, const Case& c, bool exact) {
-  if (!state.data.empty()) return false;
-  for (const Contact& variant : {want, Contact{want.uin, "", want.notify}, Contact{want.uin, want.name, 0},
-                                 Contact{want.uin, "", 0}}) {
-    if (!readFrom(variant, want, c.fromGim, exact)) continue;
-    Attrs expected = writtenAttrs(variant.name, variant.notify);
-    bool same = true;
-    for (const auto& [name, value] : expected) {
-      auto it = state.xattrs.find(name);
-      same = same && it != state.xattrs.end() && it->second == value;
-    }
-    if (same && state.xattrs.size() == expected.size()) return true;
-  }
-  return false;
+// the source: the data it held before (none when new), with the four
+// attributes exactly.
+bool isWrittenPerson(const EntryState& state, const std::string& dataBefore, const Contact& want) {
+  return state.data == dataBefore && state.xattrs == writtenAttrs(want.name, want.notify);
 }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -143,7 +125,15 @@ class FaultLoopTest : public ::testing::TestWithParam<Case> {};
 void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, const Target& after,
                       const std::vector<std::string>& fired) {
   const bool untouched = fired.empty();
-  EXPECT_EQ("", run.err);
+  // Every failure says where and why, in one line each.
+  for (const std::string& line : linesOf(run.err))
+    EXPECT_TRUE(std::regex_match(line, std::regex("rosterhop: /.*: .+"))) << "on standard error: " << line;
+  if (untouched) {
+    EXPECT_EQ("", run.err);
+  }
+  if (run.status != 0) {
+    EXPECT_NE("", run.err) << "a failure that says nothing of why";
+  }
   ASSERT_TRUE(run.status == 0 || run.status == 1) << "ended by a signal or odd status " << run.status;
   if (untouched) {
     EXPECT_EQ(0, run.status);
@@ -161,19 +151,22 @@ void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, c
     return;
   }
 
-  // No temporary file is left beside the lists, unless every call from the
-  // failure on failed, the removal among them.
+  // No temporary file is left beside the lists, unless its removal was among
+  // the calls that failed: the unlink, or the look at the directory that
+  // names it which a removal starts with.
   std::set<std::string> lists = before.gimDirEntries;
   lists.insert("user-2");
   for (const std::string& entry : after.gimDirEntries) {
-    if (!c.fromThenOn) {
-      EXPECT_TRUE(lists.count(entry)) << "left behind: " << entry;
-    }
+    if (lists.count(entry)) continue;
+    bool removalFailed = std::any_of(fired.begin(), fired.end(), [&](const std::string& line) {
+      return line == "fired unlink " + entry || line == "fired stat GimICQ";
+    });
+    EXPECT_TRUE(removalFailed) << "left behind: " << entry;
   }
 
   if (c.toGim) {
     bool isOld = after.listExists == before.listExists && after.list == before.list;
-    bool isNew = after.listExists && isNewList(after.list, c, untouched);
+    bool isNew = after.listExists && isNewList(after.list, c);
     EXPECT_TRUE(isOld || isNew) << "list neither old nor new:\n" << after.list;
     if (run.status == 0) {
       EXPECT_TRUE(isNew) << "success reported, but the list is not the new one";
@@ -207,7 +200,9 @@ void checkNothingLost(const Case& c, const ToolRun& run, const Target& before, c
   for (const Contact& want : contacts) {
     if (reported.count(want.uin)) continue;
     auto it = after.persons.find(std::to_string(want.uin));
-    EXPECT_TRUE(it != after.persons.end() && isWrittenPerson(it->second, want, c, untouched))
+    auto old = before.persons.find(std::to_string(want.uin));
+    std::string dataBefore = old == before.persons.end() ? "" : old->second.data;
+    EXPECT_TRUE(it != after.persons.end() && isWrittenPerson(it->second, dataBefore, want))
         << "contact " << want.uin << " counted as written but not whole";
   }
 }

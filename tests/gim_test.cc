@@ -1,19 +1,26 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
+#include <fcntl.h>
+#include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "contacts/contacts.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
+#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -152,15 +159,20 @@ TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
 // Ways to lay the source list of UIN 1.
 void noSource(const TempRoot&) {}
 void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); }
-void directorySource(const TempRoot& root) { mkdir(root.host(gimList(1)).c_str(), 0755); }
+void directorySource(const TempRoot& root) { root.makeDirs(gimList(1)); }
 void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
-// A sparse list of 8 GiB whose first piece is short lines: the room that
-// piece suggests for the table is more than memory holds.
+// A sparse list of 64 MiB whose first piece is short lines: the room that
+// piece suggests for the table is more than the test build sizes it for. The
+// NULs after them end their line's text, so that line is no longer than "o2\t".
+// A line longer than the test build's texts hold, across pieces.
+void longLineSource(const TempRoot& root) {
+  root.writeFile(gimList(1), "o1\tA\no2\t" + std::string(300 * 1024, 'x') + "\n");
+}
 void hugeSource(const TempRoot& root) {
   std::string lines;
   while (lines.size() < 70000) lines += "o1\t\n";
   root.writeFile(gimList(1), lines + "o2\t");
-  ASSERT_EQ(0, truncate(root.host(gimList(1)).c_str(), 8LL << 30));
+  ASSERT_EQ(0, truncate(root.host(gimList(1)).c_str(), 64LL << 20));
 }
 
 TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
@@ -172,23 +184,29 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
     void (*laySource)(const TempRoot&);
     std::string fault;
     std::string out;
+    const char* reason;
   } rows[] = {
-      {"no GimICQ directory", false, noSource, "", opening},
-      {"no list file", true, noSource, "", opening},
-      {"a directory in the list's place", true, directorySource, "", opening},
-      {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening},
-      {"read error", true, smallSource, "read:1:5", reading},
-      {"read error after the lines were read", true, smallSource, "read:2:5", reading},
-      {"read error once the table was sized for a huge list", true, hugeSource, "read:3:5", reading},
+      {"no GimICQ directory", false, noSource, "", opening, "No such file or directory"},
+      {"no list file", true, noSource, "", opening, "No such file or directory"},
+      {"a directory in the list's place", true, directorySource, "", opening, "Is a directory"},
+      {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening,
+       "Invalid argument"},
+      {"read error", true, smallSource, "read@user-1:1:5", reading, "Input/output error"},
+      {"read error after the lines were read", true, smallSource, "read@user-1:2:5", reading, "Input/output error"},
+      {"read error once the table was sized for a huge list", true, hugeSource, "read@user-1:3:5", reading,
+       "Input/output error"},
+      {"a line too long to hold", true, longLineSource, "", reading, "Cannot allocate memory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     if (row.withDirectory) root.writeFile(gimList(2), oldList);
     row.laySource(root);
-    ToolRun run = copyOneToTwo(root, row.fault);
+    // The test build, whose limits a small list reaches.
+    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
+                          ROSTERHOP_FAULTY_BINARY);
     EXPECT_EQ(row.out, run.out);
-    EXPECT_EQ("", run.err);
+    EXPECT_EQ(failureLine(root.dir(), gimList(1), row.reason), run.err);
     EXPECT_EQ(1, run.status);
     if (row.withDirectory)
       EXPECT_EQ(oldList, root.readFile(gimList(2)));
@@ -198,17 +216,19 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
 }
 
 TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
+  const std::string newList = ".user-2.rosterhop-*";
   struct Row {
     const char* name;
     std::string list;
     std::string fault;
     bool beforeWriting;  // fails before "Writing list" is printed
+    const char* reason;
   } rows[] = {
-      {"the only write", "o1\tA\nO2\tB\n", "write:1:28", false},
-      {"the second of two writes", numberedList(3000), "write:2:28", false},
-      {"the sync", "o1\tA\nO2\tB\n", "fsync:1:5", false},
-      {"the rename", "o1\tA\nO2\tB\n", "rename:1:5", false},
-      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod:1:1", true},
+      {"the only write", "o1\tA\nO2\tB\n", "write@" + newList + ":1:28", false, "No space left on device"},
+      {"the second of two writes", numberedList(3000), "write@" + newList + ":2:28", false, "No space left on device"},
+      {"the sync", "o1\tA\nO2\tB\n", "fsync@" + newList + ":1:5", false, "Input/output error"},
+      {"the rename", "o1\tA\nO2\tB\n", "rename@" + newList + ":1:5", false, "Input/output error"},
+      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod@" + newList + ":1:1", true, "Permission denied"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -224,25 +244,41 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
     EXPECT_EQ("\n" + gimReading(1, count) + gimWriterStart(2) + writing +
                   "Error writing contact list.\n",
               run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("fired " + row.fault.substr(0, row.fault.find(':')) + "\n", root.readFile("/fault.log"));
+    std::string fired = "fired " + row.fault.substr(0, row.fault.find(':')) + "\n";
+    std::replace(fired.begin(), fired.end(), '@', ' ');
+    EXPECT_EQ(0, fnmatch(fired.c_str(), root.readFile("/fault.log").c_str(), 0)) << root.readFile("/fault.log");
     EXPECT_EQ(oldList, root.readFile(gimList(2)));
     EXPECT_EQ(0640u, permissionsOf(root.host(gimList(2))));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
 }
 
-TEST(GimListTest, OldListThatCannotBeLookedAtIsNotReplaced) {
-  TempRoot root;
-  root.writeFile(gimList(1), "o1\tA\n");
-  root.writeFile(gimList(2), "O9\tOld\n");
-  // The first open is the source's; the second the old list's.
-  ToolRun run = copyOneToTwo(root, "open:2:13");
-  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
-            run.out);
-  EXPECT_EQ(1, run.status);
-  EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
-  EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+// Before the new file is ready nothing is written: the old list is not
+// replaced, and no new file is left.
+TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
+  struct Row {
+    const char* name;
+    const char* fault;
+    const char* reason;
+  } rows[] = {
+      {"the old list cannot be looked at", "open@user-2:1:13", "Permission denied"},
+      {"the new file cannot be locked", "flock:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), "o1\tA\n");
+    root.writeFile(gimList(2), "O9\tOld\n");
+    ToolRun run = copyOneToTwo(root, row.fault);
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
+              run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+  }
 }
 
 TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {
@@ -252,6 +288,7 @@ TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {
   const std::string tail = gimWriterStart(2) + "Error opening contact list for read / write.\n";
   ASSERT_GE(run.out.size(), tail.size()) << run.out;
   EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
+  EXPECT_EQ(failureLine(root.dir(), gimList(2), "No such file or directory"), run.err);
   EXPECT_EQ(1, run.status);
   EXPECT_FALSE(root.exists(gimDir()));
 }
@@ -301,27 +338,110 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 }
 
 // A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,
-// as another form may carry them, and alert values other than 0 and 1.
+// as another form may carry them, and alert values other than 0 and 1. The
+// writer runs in a child of its own, as a failure ends its process.
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
-  list.clear();
-  const Contact contacts[] = {
-      {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0},
-  };
-  for (const Contact& c : contacts) {
-    person& p = addContact();
-    p.uin = c.uin;
-    p.name << c.name.c_str();
-    p.notify = c.notify;
-  }
-  closeList();
-  testing::internal::CaptureStdout();
-  writeToGim(9);
-  std::string out = testing::internal::GetCapturedStdout();
-  list.clear();
-  EXPECT_EQ(gimWriting(9, 5), out);
+  ProcessRun run = runInChild([] {
+    loadTable({{1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}});
+    writeToGim(9);
+  });
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(gimWriting(9, 5), run.out);
   EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(gimList(9)));
+}
+
+// No line is ever dropped: a line is read and written whole, or the run
+// stops. The test build's texts hold lines of smallLimits.lineBytes bytes,
+// their line feed included.
+TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
+  const size_t limit = static_cast<size_t>(smallLimits.lineBytes);
+  const std::string failedRead = "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n";
+  const std::string failedWrite = gimWriterStart(2) + "Writing listError writing contact list.\n";
+  struct Row {
+    const char* name;
+    std::string line;     // the source's one line, without its line feed
+    std::string written;  // the new list of UIN 2; empty: the old one stays
+    std::string out;
+    const char* failedPath;
+    const char* reason;
+  } rows[] = {
+      {"the longest line", "o1\t" + std::string(limit - 4, 'x'), "o1\t" + std::string(limit - 4, 'x') + "\n",
+       "\n" + gimReading(1, 1) + gimWriting(2, 1), nullptr, nullptr},
+      {"a line one byte longer", "o1\t" + std::string(limit - 3, 'x'), "", failedRead, "/user-1",
+       "Cannot allocate memory"},
+      {"a line the flag and UIN make too long", "\t" + std::string(limit - 2, 'x'), "",
+       "\n" + gimReading(1, 1) + failedWrite, "/user-2", "Cannot allocate memory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), row.line + "\n");
+    root.writeFile(gimList(2), oldList);
+    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {}, ROSTERHOP_FAULTY_BINARY);
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ(row.failedPath ? failureLine(root.dir(), gimDir() + row.failedPath, row.reason) : "", run.err);
+    EXPECT_EQ(row.failedPath ? 1 : 0, run.status);
+    EXPECT_EQ(row.written.empty() ? oldList : row.written, root.readFile(gimList(2)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+  }
+}
+
+// A child that holds the lock of a file, as a live writer holds its new
+// file's, until the object goes.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& hostPath) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      int fd = open(hostPath.c_str(), O_RDONLY);
+      char done = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &done, 1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char done = 0;
+    locked_ = read(ready[0], &done, 1) == 1 && done == 'y';
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_;
+  bool locked_ = false;
+};
+
+// Killed writers leave their new files beside the list; the next writer of
+// that list removes those whose writer is gone, and nothing else.
+TEST(GimListTest, WriterRemovesLeftoversOfKilledRunsOnly) {
+  TempRoot root;
+  root.writeFile(gimList(1), "o1\tA\n");
+  root.writeFile(gimList(2), oldList);
+  const std::string gone1 = "/.user-2.rosterhop-99999-0";
+  const std::string gone2 = "/.user-2.rosterhop-12345-3";
+  const std::string live = "/.user-2.rosterhop-4242-0";
+  const std::string otherList = "/.user-23.rosterhop-99999-0";
+  for (const std::string& leaf : {gone1, gone2, live, otherList}) root.writeFile(gimDir() + leaf, "o9\tpart");
+  LockHolder holder(root.host(gimDir() + live));
+  ASSERT_TRUE(holder.locked());
+
+  ToolRun run = copyOneToTwo(root);
+
+  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("o1\tA\n", root.readFile(gimList(2)));
+  EXPECT_EQ((std::set<std::string>{"user-1", "user-2", live.substr(1), otherList.substr(1)}),
+            entriesOf(root.host(gimDir())));
+  EXPECT_EQ("o9\tpart", root.readFile(gimDir() + live));
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "contacts/contacts.h"
 #include "icbm/icbm.h"
-#include "platform/posix/fault.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
+#include "support/scoped_fault_hook.h"
+#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -32,26 +32,26 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
     std::string line;
   } rows[] = {
       {"1",
-       {{"user.META:nickname", typedString("One\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}},
+       {{"user.haiku.META:nickname", typedString("One\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("1\0"s)}},
        "o1\tOne"},
       {"2",
-       {{"user.META:nickname", typedString("Two\0"s)}, {"user.BECQ:onlinealert", typedBool("0\0"s)}},
+       {{"user.haiku.META:nickname", typedString("Two\0"s)}, {"user.haiku.BECQ:onlinealert", typedBool("0\0"s)}},
        "O2\tTwo"},
-      {"3", {{"user.BECQ:onlinealert", typedBool("\x01"s)}}, "o3\t"},
-      {"4", {{"user.BECQ:onlinealert", typedBool("\0"s)}}, "O4\t"},
-      {"5", {{"user.BECQ:onlinealert", typedBool("Y"s)}}, "o5\t"},
-      {"6", {{"user.META:nickname", typedString(longName + '\0')}}, "O6\t" + longName},
-      {"7", {{"user.META:nickname", typedString("Without NUL"s)}}, "O7\tWithout NUL"},
-      {"8", {{"user.META:nickname", typedString("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
-      {"9", {{"user.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
-      {"10", {{"user.META:nickname", typedString("Tab\there\0"s)}}, "O10\tTab here"},
-      {"11", {{"user.META:nickname", typedString("Line\nfeed\0"s)}}, "O11\tLine feed"},
+      {"3", {{"user.haiku.BECQ:onlinealert", typedBool("\x01"s)}}, "o3\t"},
+      {"4", {{"user.haiku.BECQ:onlinealert", typedBool("\0"s)}}, "O4\t"},
+      {"5", {{"user.haiku.BECQ:onlinealert", typedBool("Y"s)}}, "o5\t"},
+      {"6", {{"user.haiku.META:nickname", typedString(longName + '\0')}}, "O6\t" + longName},
+      {"7", {{"user.haiku.META:nickname", typedString("Without NUL"s)}}, "O7\tWithout NUL"},
+      {"8", {{"user.haiku.META:nickname", typedString("Up to\0 the first NUL\0"s)}}, "O8\tUp to"},
+      {"9", {{"user.haiku.META:nickname", typed(0x4D494D45, "Any type\0"s)}}, "O9\tAny type"},
+      {"10", {{"user.haiku.META:nickname", typedString("Tab\there\0"s)}}, "O10\tTab here"},
+      {"11", {{"user.haiku.META:nickname", typedString("Line\nfeed\0"s)}}, "O11\tLine feed"},
       {"12",
-       {{"user.META:nickname", typedString("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
+       {{"user.haiku.META:nickname", typedString("J\xC3\xB6rg \xE2\x98\x85\0"s)}},
        "O12\tJ\xC3\xB6rg \xE2\x98\x85"},
-      {"-3", {{"user.META:nickname", typedString("Negative\0"s)}}, "O-3\tNegative"},
+      {"-3", {{"user.haiku.META:nickname", typedString("Negative\0"s)}}, "O-3\tNegative"},
       {"99999999999", {}, "O2147483647\t"},
-      {"123abc", {{"user.META:nickname", typedString("Digits first\0"s)}}, "O123\tDigits first"},
+      {"123abc", {{"user.haiku.META:nickname", typedString("Digits first\0"s)}}, "O123\tDigits first"},
       {"notes", {}, "O0\t"},
   };
   TempRoot root;
@@ -72,16 +72,54 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
   EXPECT_EQ(expected, lineSetOf(root.readFile(gimList(111))));
 }
 
-TEST(IcbmReaderTest, EntryThatDoesNotOpenIsStillAContact) {
+// A link is a node of its own, dangling or not, and carries no attributes:
+// nothing is read through it.
+TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   TempRoot root;
   root.makeDirs(contactsDir(777));
   root.makeDirs(gimDir());
+  layPerson(root, "/boot/home/elsewhere", writtenAttrs("Through the link", true));
   ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
+  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(777) + "/556").c_str()));
 
   ToolRun run = runTool(toGim, root.dir());
 
-  EXPECT_EQ("\n" + icbmReading(777, "Node was not okay. Odd\n.", 1, 1) + gimWriting(111, 1), run.out);
-  EXPECT_EQ("O555\t\n", root.readFile(gimList(111)));
+  EXPECT_EQ("\n" + icbmReading(777, "..", 2, 2) + gimWriting(111, 2), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(lineSetOf("O555\t\nO556\t\n"), lineSetOf(root.readFile(gimList(111))));
+}
+
+// A contact whose details cannot be read would come out nameless and
+// silent and replace what the target knew of it: the run stops first.
+TEST(IcbmReaderTest, DetailsThatCannotBeReadStopTheRun) {
+  const std::string reading = "\n" + icbmReaderStart(777) + "\nReading contact list";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;
+    const char* reason;
+  } rows[] = {
+      {"the person file", "open@5:1:24", reading + "Node was not okay. Odd\nError reading contact list.\n",
+       "Too many open files"},
+      // The nickname is the first attribute read, the alert the next.
+      {"the nickname", "getxattr@5:1:5", reading + "Error reading contact list.\n", "Input/output error"},
+      {"the alert", "getxattr@5:2:5", reading + "Error reading contact list.\n", "Input/output error"},
+      {"the alert, denied", "getxattr@5:2:13", reading + "Error reading contact list.\n", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    layPerson(root, contactsDir(777) + "/5", writtenAttrs("Alice", true));
+    layPerson(root, contactsDir(111) + "/5", writtenAttrs("Old Alice", false));
+
+    ToolRun run = runTool({"777", "icbm", "to", "111", "icbm"}, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
+                          ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(row.out, run.out);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777) + "/5", row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(writtenAttrs("Old Alice", false), rawAttrs(root.host(contactsDir(111) + "/5")));
+  }
 }
 
 // A source that is not there must never empty the target.
@@ -90,22 +128,23 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
     const char* name;
     bool contactsIsAFile;
     const char* targetKeyword;
+    const char* reason;
   } rows[] = {
-      {"missing, to gim", false, "gim"},
-      {"missing, to icbm", false, "icbm"},
-      {"a plain file, to gim", true, "gim"},
+      {"missing, to gim", false, "gim", "No such file or directory"},
+      {"missing, to icbm", false, "icbm", "No such file or directory"},
+      {"a plain file, to gim", true, "gim", "Not a directory"},
   };
   for (const Row& row : rows) {
     TempRoot root;
     if (row.contactsIsAFile) root.writeFile(contactsDir(777), "");
     root.writeFile(gimList(111), "o5\tKept\n");
-    Attrs kept = {{"user.META:nickname", typedString("Kept\0"s)}};
+    Attrs kept = {{"user.haiku.META:nickname", typedString("Kept\0"s)}};
     layPerson(root, contactsDir(111) + "/5", kept);
 
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
 
     EXPECT_EQ("\n" + icbmReaderStart(777) + "Error opening contact list.\n", run.out) << row.name;
-    EXPECT_EQ("", run.err) << row.name;
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), row.reason), run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
     EXPECT_EQ(kept, rawAttrs(root.host(contactsDir(111) + "/5"))) << row.name;
@@ -122,9 +161,9 @@ TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
     const char* fault;
     std::string out;
   } rows[] = {
-      {"counting", "readdir:1:5", head + "Error reading contact list.\n"},
-      {"rewinding", "seek:3:5", head + "Error reading contact list.\n"},
-      {"reading", "readdir:3:5", head + "\nReading contact listError reading contact list.\n"},
+      {"counting", "readdir@contacts:1:5", head + "Error reading contact list.\n"},
+      {"rewinding", "seek@contacts:3:5", head + "Error reading contact list.\n"},
+      {"reading", "readdir@contacts:3:5", head + "\nReading contact listError reading contact list.\n"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -135,6 +174,7 @@ TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
     ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ(row.out, run.out) << row.name;
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), "Input/output error"), run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
   }
@@ -152,54 +192,32 @@ TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
   EXPECT_EQ("", root.readFile(gimList(111)));
 }
 
-TEST(IcbmReaderTest, NicknameThatCannotBeReadIsEmpty) {
-  TempRoot root;
-  root.makeDirs(gimDir());
-  layPerson(root, contactsDir(777) + "/5",
-            {{"user.META:nickname", typedString("Lost\0"s)}, {"user.BECQ:onlinealert", typedBool("1\0"s)}});
-
-  // The nickname is the first attribute read.
-  ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT=getxattr:1:5"}, ROSTERHOP_FAULTY_BINARY);
-
-  EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
-  EXPECT_EQ("o5\t\n", root.readFile(gimList(111)));
-}
-
 // Entries removed between the count and the reading, as by an ICBM client
-// still at work: the seam's hook removes them as the reader rewinds (the
-// third rewind, after the two of the count).
-std::string vanishingDir;
-int listingCalls = 0;
-
-int removeTwoAfterTheCount(platform::HostCall call) {
-  if (call == platform::HostCall::Seek && ++listingCalls == 3) {
-    unlink((vanishingDir + "/2").c_str());
-    unlink((vanishingDir + "/3").c_str());
-  }
-  return 0;
-}
-
+// still at work: the hook removes them as the reader rewinds the directory
+// for the reading (after the two rewinds of the count). The reader runs in a
+// child of its own, as a failure ends its process; the table it made follows
+// its output.
 TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
   TempRoot root;
   for (const char* leaf : {"1", "2", "3"})
-    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.META:nickname", typedString("N"s + leaf + '\0')}});
-  vanishingDir = root.host(contactsDir(777));
-  listingCalls = 0;
-  list.clear();
+    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.haiku.META:nickname", typedString("N"s + leaf + '\0')}});
+  const std::string contacts = root.host(contactsDir(777));
 
-  platform::setFaultHook(removeTwoAfterTheCount);
-  testing::internal::CaptureStdout();
-  getFromICBM(777);
-  std::fflush(stdout);
-  std::string out = testing::internal::GetCapturedStdout();
-  platform::setFaultHook(nullptr);
+  ProcessRun run = runInChild([&] {
+    int rewinds = 0;
+    ScopedFaultHook hook([&](platform::HostCall call, platform::HostTarget) {
+      if (call == platform::HostCall::Seek && ++rewinds == 3) {
+        unlink((contacts + "/2").c_str());
+        unlink((contacts + "/3").c_str());
+      }
+      return 0;
+    });
+    getFromICBM(777);
+    for (const Contact& c : tableContacts()) std::printf("[%d %s %d]\n", c.uin, c.name.c_str(), c.notify);
+  });
 
-  EXPECT_EQ(icbmReading(777, ".", 1, 3), out);
-  ASSERT_EQ(2u, list.size());
-  EXPECT_EQ(1, list[0].uin);
-  EXPECT_STREQ("N1", list[0].name.String());
-  EXPECT_TRUE(isEndRecord(1));
-  list.clear();
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(icbmReading(777, ".", 1, 3) + "[1 N1 0]\n", run.out);
 }
 
 }  // namespace

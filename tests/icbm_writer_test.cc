@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,9 +49,9 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   TempRoot root;
   std::string dir = contactsDir(654321);
   root.writeFile(dir + "/111", "old data");
-  writeRawXattr(root.host(dir + "/111"), "user.META:nickname", typedString("Old name\0"s));
-  writeRawXattr(root.host(dir + "/111"), "user.extra", "kept");
-  Attrs stranger = {{"user.META:nickname", typedString("Stranger\0"s)}};
+  writeRawXattr(root.host(dir + "/111"), "user.haiku.META:nickname", typedString("Old name\0"s));
+  writeRawXattr(root.host(dir + "/111"), "user.haiku.extra", "kept");
+  Attrs stranger = {{"user.haiku.META:nickname", typedString("Stranger\0"s)}};
   layPerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
   root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
@@ -58,9 +61,10 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "..", 2), run.out);
   EXPECT_EQ(0, run.status);
   Attrs expected = writtenAttrs("Alicia", false);
-  expected["user.extra"] = "kept";
+  expected["user.haiku.extra"] = "kept";
   EXPECT_EQ(expected, rawAttrs(root.host(dir + "/111")));
-  EXPECT_EQ(0, sizeOf(root.host(dir + "/111")));
+  // The data is not the writer's: it may be someone's picture.
+  EXPECT_EQ("old data", root.readFile(dir + "/111"));
   EXPECT_EQ(stranger, rawAttrs(root.host(dir + "/42")));
 }
 
@@ -113,27 +117,32 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     const char* name;
     std::string fault;
     std::string messages;
+    const char* reason;  // of the failure to make the contacts directory
   } rows[] = {
-      {"settings denied", "mkdir:1:13",
+      {"settings denied", "mkdir@BeCQ-654321:1:13",
        "Create access is denied in the specified path.\n"
-       "The specified path does not exist or is an empty string.\n"},
-      {"EINVAL", "mkdir:2:22",
-       "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n"},
-      {"EBUSY", "mkdir:2:16", "A busy node could not be accessed.\n"},
-      {"ENOENT", "mkdir:2:2", "The specified path does not exist or is an empty string.\n"},
-      {"EIO", "mkdir:2:5", "A file system error prevented the operation.\n"},
-      {"EEXIST", "mkdir:2:17", "The file specified by path already exists. (This is okay)\n"},
-      {"ELOOP", "mkdir:2:40", "A cyclic loop has been detected in the file system.\n"},
-      {"ENAMETOOLONG", "mkdir:2:36", "The path specified is too long.\n"},
-      {"ENOMEM", "mkdir:2:12", "Insufficient memory to perform the operation.\n"},
-      {"EMFILE", "mkdir:2:24", "All file descriptors are in use (too many open files).\n"},
-      {"ENFILE", "mkdir:2:23", "All file descriptors are in use (too many open files).\n"},
-      {"EISDIR", "mkdir:2:21", "Can't replace a directory with a file.\n"},
-      {"ENOTDIR", "mkdir:2:20", "A component of the path is not a directory.\n"},
-      {"EROFS", "mkdir:2:30", "The volume is read-only.\n"},
-      {"EACCES", "mkdir:2:13", "Create access is denied in the specified path.\n"},
-      {"EPERM", "mkdir:2:1", "Create access is denied in the specified path.\n"},
-      {"ENOSPC", "mkdir:2:28", "Hrmm\n"},
+       "The specified path does not exist or is an empty string.\n",
+       "No such file or directory"},
+      {"EINVAL", "mkdir@contacts:1:22", "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n",
+       "Invalid argument"},
+      {"EBUSY", "mkdir@contacts:1:16", "A busy node could not be accessed.\n", "Device or resource busy"},
+      {"ENOENT", "mkdir@contacts:1:2", "The specified path does not exist or is an empty string.\n",
+       "No such file or directory"},
+      {"EIO", "mkdir@contacts:1:5", "A file system error prevented the operation.\n", "Input/output error"},
+      // Said to be there, yet it is not: no directory at all.
+      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n", "Not a directory"},
+      {"ELOOP", "mkdir@contacts:1:40", "A cyclic loop has been detected in the file system.\n",
+       "Too many levels of symbolic links"},
+      {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n", "File name too long"},
+      {"ENOMEM", "mkdir@contacts:1:12", "Insufficient memory to perform the operation.\n", "Cannot allocate memory"},
+      {"EMFILE", "mkdir@contacts:1:24", "All file descriptors are in use (too many open files).\n", "Too many open files"},
+      {"ENFILE", "mkdir@contacts:1:23", "All file descriptors are in use (too many open files).\n", "Too many open files"},
+      {"EISDIR", "mkdir@contacts:1:21", "Can't replace a directory with a file.\n", "Is a directory"},
+      {"ENOTDIR", "mkdir@contacts:1:20", "A component of the path is not a directory.\n", "Not a directory"},
+      {"EROFS", "mkdir@contacts:1:30", "The volume is read-only.\n", "Read-only file system"},
+      {"EACCES", "mkdir@contacts:1:13", "Create access is denied in the specified path.\n", "Permission denied"},
+      {"EPERM", "mkdir@contacts:1:1", "Create access is denied in the specified path.\n", "Permission denied"},
+      {"ENOSPC", "mkdir@contacts:1:28", "Hrmm\n", "No space left on device"},
   };
   for (const Row& row : rows) {
     TempRoot root;
@@ -144,77 +153,188 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
 
     // A fault on the second creation comes after the first has succeeded.
     std::string dirMessages =
-        row.fault.rfind("mkdir:2:", 0) == 0 ? settingsCreated + row.messages : row.messages;
+        row.fault.rfind("mkdir@contacts:", 0) == 0 ? settingsCreated + row.messages : row.messages;
     EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
         << row.name;
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(654321), row.reason), run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists(contactsDir(654321))) << row.name;
   }
 }
 
 // A contact that did not reach the disk whole is named, not counted, and
-// fails the run; the others are still written.
+// fails the run; the others are still written. A person file this run made
+// is removed again, so that it is never read back as a contact without a
+// name; one that was there keeps what it held, and what was written.
 TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
+  const Attrs oldAnn = {{"user.haiku.META:nickname", typedString("Old Ann\0"s)}, {"user.haiku.extra", "kept"}};
+  Attrs halfAnn = oldAnn;
+  halfAnn["user.haiku.BEOS:TYPE"] = writtenAttrs("Ann", false).at("user.haiku.BEOS:TYPE");
   struct Row {
     const char* name;
+    bool annExists;  // a person file for 11, with data, before the run
     std::string fault;
     std::string progress;
     int wrote;
-    std::vector<std::string> whole;
+    std::vector<int> failed;
+    const char* reason;
+    std::set<std::string> after;  // the entries of the contacts directory
   } rows[] = {
-      {"first contact's nickname", "setxattr:2:28", "Error writing contact 11.\n.", 1, {"22"}},
-      {"last contact's last attribute", "setxattr:8:28", ".Error writing contact 22.\n", 1, {"11"}},
-      {"no attributes on this file system",
-       "setxattr:1:95:from",
-       "Error writing contact 11.\nError writing contact 22.\n",
-       0,
-       {}},
+      {"first contact's nickname", false, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+       "No space left on device", {"22"}},
+      {"last contact's last attribute", false, "setxattr@22:4:28", ".Error writing contact 22.\n", 1, {22},
+       "No space left on device", {"11"}},
+      {"no attributes on this file system", false, "setxattr:1:95:from",
+       "Error writing contact 11.\nError writing contact 22.\n", 0, {11, 22}, "Operation not supported", {}},
+      {"an existing file's nickname", true, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+       "No space left on device", {"11", "22"}},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
+    std::string ann = contactsDir(654321) + "/11";
+    if (row.annExists) layPerson(root, ann, oldAnn, "picture");
 
     ToolRun run =
         runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
-    EXPECT_EQ(
-        "\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), row.progress, row.wrote),
-        run.out)
-        << row.name;
-    EXPECT_EQ(1, run.status) << row.name;
-    for (const std::string& leaf : row.whole)
-      EXPECT_EQ(writtenAttrs(leaf == "11" ? "Ann" : "Ben", leaf == "22"),
-                rawAttrs(root.host(contactsDir(654321) + "/" + leaf)))
-          << row.name << " " << leaf;
+    EXPECT_EQ("\n" + gimReading(123456, 2) +
+                  icbmWriting(654321, row.annExists ? bothExisted() : bothCreated(654321), row.progress,
+                              row.wrote),
+              run.out);
+    std::string err;
+    for (int uin : row.failed)
+      err += failureLine(root.dir(), contactsDir(654321) + "/" + std::to_string(uin), row.reason);
+    EXPECT_EQ(err, run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(row.after, entriesOf(root.host(contactsDir(654321))));
+    if (row.annExists) {
+      EXPECT_EQ(halfAnn, rawAttrs(root.host(ann)));
+      EXPECT_EQ("picture", root.readFile(ann));
+    }
+    if (row.after.count("11") && !row.annExists) {
+      EXPECT_EQ(writtenAttrs("Ann", false), rawAttrs(root.host(ann)));
+    }
+    if (row.after.count("22")) {
+      EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
+    }
   }
 }
 
-TEST(IcbmWriterTest, PersonFileNameTakenByADirectoryIsReported) {
+// A nickname that the file system has no room for (ext4 holds about 4 KB of
+// attributes a file): written whole, or reported with no person file left.
+TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
   TempRoot root;
-  root.makeDirs(contactsDir(654321) + "/11");
-  root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
+  const std::string nickname(10 * 1024, 'n');
+  root.writeFile(gimList(123456), "O11\t" + nickname + "\n");
 
   ToolRun run = runTool(usageExample, root.dir());
 
-  EXPECT_EQ(
-      "\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
-      run.out);
-  EXPECT_EQ(1, run.status);
-  EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
+  std::string person = root.host(contactsDir(654321) + "/11");
+  if (run.status == 0) {
+    EXPECT_EQ(writtenAttrs(nickname, false), rawAttrs(person));
+  } else {
+    EXPECT_EQ("\n" + gimReading(123456, 1) +
+                  icbmWriting(654321, bothCreated(654321), "Error writing contact 11.\n", 0),
+              run.out);
+    EXPECT_EQ(0u, run.err.find("rosterhop: " + person + ": ")) << run.err;
+    EXPECT_EQ(std::set<std::string>{}, entriesOf(root.host(contactsDir(654321))));
+  }
+}
+
+// Whatever is at a contact's name and is not a plain file of the directory's
+// own is reported and left exactly as it was, and so is what a link points to.
+TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
+  struct Row {
+    const char* name;
+    void (*lay)(const TempRoot& root, const std::string& at, const std::string& victim);
+    const char* reason;
+  } rows[] = {
+      {"a directory", [](const TempRoot& root, const std::string& at, const std::string&) { root.makeDirs(at); },
+       "Is a directory"},
+      {"a link to a file",
+       [](const TempRoot& root, const std::string& at, const std::string& victim) {
+         root.writeFile(victim, "someone's data");
+         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+       },
+       "File exists"},
+      {"a link to a directory",
+       [](const TempRoot& root, const std::string& at, const std::string& victim) {
+         root.makeDirs(victim);
+         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+       },
+       "File exists"},
+      {"a dangling link",
+       [](const TempRoot& root, const std::string& at, const std::string& victim) {
+         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+       },
+       "File exists"},
+      {"a FIFO",
+       [](const TempRoot& root, const std::string& at, const std::string&) {
+         ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));
+       },
+       "File exists"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.makeDirs(contactsDir(654321));
+    const std::string victim = "/elsewhere/victim";
+    root.makeDirs("/elsewhere");
+    const std::string taken = root.host(contactsDir(654321) + "/11");
+    row.lay(root, contactsDir(654321) + "/11", victim);
+    struct stat before {};
+    ASSERT_EQ(0, lstat(taken.c_str(), &before));
+    std::map<std::string, EntryState> elsewhereBefore = snapshotDir(root.host("/elsewhere"));
+    root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
+
+    ToolRun run = runTool(usageExample, root.dir());
+
+    EXPECT_EQ(
+        "\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
+        run.out);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(654321) + "/11", row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
+    // The same node, untouched, and nothing made where a link points.
+    struct stat after {};
+    ASSERT_EQ(0, lstat(taken.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mode, after.st_mode);
+    EXPECT_EQ(before.st_size, after.st_size);
+    EXPECT_EQ(Attrs{}, rawAttrs(taken));
+    EXPECT_TRUE(elsewhereBefore == snapshotDir(root.host("/elsewhere")));
+  }
 }
 
 TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   TempRoot root;
   root.writeFile(gimList(123456), "o111\tAlice\n");
 
-  // The Gim-ICQ list is the first file opened, "/boot/home" the second.
-  ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open:2:13"}, ROSTERHOP_FAULTY_BINARY);
+  ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=open@home:1:13"}, ROSTERHOP_FAULTY_BINARY);
 
   EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Set to, not okay\n" + bothCreated(654321) +
                 ". Done\nWrote 1 contacts\n",
             run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
+}
+
+// A contacts directory reached through a link is written into, as the
+// reader reads one.
+TEST(IcbmWriterTest, ContactsDirectoryThatIsALinkToADirectoryIsWrittenInto) {
+  TempRoot root;
+  root.makeDirs(settingsDir(654321));
+  root.makeDirs("/boot/home/elsewhere");
+  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(654321)).c_str()));
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriting(654321, bothExisted(), ".", 1), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host("/boot/home/elsewhere/111")));
 }
 
 }  // namespace

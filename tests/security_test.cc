@@ -8,15 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
-#include "contacts/contacts.h"
 #include "gim/gim.h"
-#include "platform/posix/fault.h"
+#include "support/files.h"
 #include "support/forms.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
-#include "support/spawn.h"
+#include "support/scoped_fault_hook.h"
+#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -30,48 +32,59 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   root.writeFile("/boot/home/victim", "precious");
 
   // Links at the names the writer tries first for this process.
-  HeldTool tool({"1", "gim", "to", "2", "gim"}, root.dir());
+  Child tool(toolCommand({"1", "gim", "to", "2", "gim"}), root.dir());
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::string planted = root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
                                     std::to_string(attempt));
     ASSERT_EQ(0, symlink(root.host("/boot/home/victim").c_str(), planted.c_str()));
   }
   tool.release();
-  EXPECT_EQ(0, tool.wait());
+  EXPECT_EQ(0, tool.wait().status);
   EXPECT_EQ("precious", root.readFile("/boot/home/victim"));
   EXPECT_EQ(newList, root.readFile(gimList(2)));
   EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2)))) << "the replaced list is wider than the old one";
 }
 
-// The permission bits of every file but the lists in the Gim-ICQ directory,
-// gathered before each host call the writer makes.
-std::string watchedDir;
-mode_t widestNewFile;
-
-int watchNewFiles(platform::HostCall) {
-  for (const std::string& name : entriesOf(watchedDir)) {
-    struct stat st;
-    if (name.rfind("user-", 0) != 0 && lstat((watchedDir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      widestNewFile |= st.st_mode & 07777;
-  }
-  return 0;
-}
-
+// The writer is watched from inside: before each host call it makes, the
+// permission bits of every file but the lists in the Gim-ICQ directory are
+// gathered. It runs in a child of its own, as a failure ends its process.
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
-  TempRoot root;
-  root.writeFile(gimList(2), "O9\tOld\n");
-  ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0600));
-  list.clear();
-  addContact().name << "Private";
-  closeList();
+  // The old list itself, or a link to it elsewhere, whose bits are the ones
+  // that count.
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "old list is a link" : "old list is a file");
+    TempRoot root;
+    const std::string old = linked ? "/boot/home/private-list" : gimList(2);
+    root.writeFile(old, "O9\tOld\n");
+    ASSERT_EQ(0, chmod(root.host(old).c_str(), 0600));
+    root.makeDirs(gimDir());
+    if (linked) {
+      ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
+    }
+    const std::string watched = root.host(gimDir());
 
-  watchedDir = root.host(gimDir());
-  widestNewFile = 0;
-  platform::setFaultHook(watchNewFiles);
-  writeToGim(2);
-  platform::setFaultHook(nullptr);
-  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
-  EXPECT_EQ(0u, widestNewFile & ~0600u) << "the new list was open to others, mode " << std::oct << widestNewFile;
+    ProcessRun run = runInChild([&] {
+      loadTable({{0, "Private", 0}});
+      mode_t widest = 0;
+      {
+        ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
+          for (const std::string& name : entriesOf(watched)) {
+            struct stat st;
+            if (name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+              widest |= st.st_mode & 07777;
+          }
+          return 0;
+        });
+        writeToGim(2);
+      }
+      std::printf("widest new file mode %o\n", static_cast<unsigned>(widest));
+    });
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(gimWriting(2, 1) + "widest new file mode 600\n", run.out);
+    EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
+    EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+  }
 }
 
 std::set<std::string> everyPath(const std::string& dir) {

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/fault.h"
@@ -15,36 +18,35 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <fs_attr.h>
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
+#include "support/forms.h"
 #include "support/temp_root.h"
 
 using platform::HostCall;
 
 namespace {
 
-// The seam as these tests drive it: every call is recorded by kind, and the
-// failNumber-th call of failKind fails with failErrno.
-std::vector<HostCall> calls;
+// The seam as these tests drive it: the failNumber-th call of failKind fails
+// with failErrno.
 HostCall failKind = HostCall::Open;
 int failNumber = 0;
 int failErrno = 0;
 
-int recordingHook(HostCall call) {
-  calls.push_back(call);
+int failingHook(HostCall call, platform::HostTarget) {
   if (call == failKind && failNumber > 0 && --failNumber == 0) return failErrno;
   return 0;
 }
 
-const std::string cstr = "CSTR";
-const std::string boolType = "BOOL";
+const std::string cstr = typed(B_STRING_TYPE, "");
+constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE;
 
 class Storage : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
     failNumber = 0;
-    platform::setFaultHook(recordingHook);
+    platform::setFaultHook(failingHook);
     root.makeDirs("/boot/home");
   }
   void TearDown() override { platform::setFaultHook(nullptr); }
@@ -55,14 +57,12 @@ class Storage : public ::testing::Test {
     failErrno = err;
     failNumber = n;
   }
-  static int count(HostCall kind) {
-    int n = 0;
-    for (HostCall call : calls) n += call == kind;
-    return n;
-  }
   std::string raw(const std::string& beosPath, const std::string& name) const {
     std::string value;
-    return readRawXattr(root.host(beosPath), "user." + name, &value) ? value : "<missing>";
+    return readRawXattr(root.host(beosPath), "user.haiku." + name, &value) ? value : "<missing>";
+  }
+  void writeRaw(const std::string& beosPath, const std::string& name, const std::string& value) const {
+    writeRawXattr(root.host(beosPath), "user.haiku." + name, value);
   }
   void link(const std::string& target, const std::string& beosPath) const {
     ASSERT_EQ(symlink(target.c_str(), root.host(beosPath).c_str()), 0) << beosPath;
@@ -112,31 +112,30 @@ TEST_F(Storage, CreateDirectorySetsTheObjectGivenToTheNewDirectory) {
   EXPECT_EQ(made.CountEntries(), 0);
 }
 
-TEST_F(Storage, AttributesHoldTheTypeBytesThenTheData) {
+TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
   struct Row {
     const char* name;
     type_code type;
-    std::string typeBytes;
     std::string data;
   };
   const Row rows[] = {
-      {"string with its NUL", B_STRING_TYPE, cstr, std::string("Alice\0", 6)},
-      {"bool", B_BOOL_TYPE, boolType, std::string("1\0", 2)},
-      {"no data", B_STRING_TYPE, cstr, ""},
-      {"NULs inside", B_STRING_TYPE, cstr, std::string("a\0b\0", 4)},
-      {"type with the top bit set", 0x80FF0001, std::string("\x80\xFF\x00\x01", 4), "x"},
-      {"longer than a small read", B_STRING_TYPE, cstr, std::string(3000, 'n')},
+      {"string with its NUL", B_STRING_TYPE, std::string("Alice\0", 6)},
+      {"bool", B_BOOL_TYPE, std::string("1\0", 2)},
+      {"no data", B_STRING_TYPE, ""},
+      {"NULs inside", B_STRING_TYPE, std::string("a\0b\0", 4)},
+      {"type with the top bit set", 0x80FF0001, "x"},
+      {"longer than a small read", B_STRING_TYPE, std::string(3000, 'n')},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     // A file of its own for each, as the file system limits a file's total.
     const std::string path = std::string("/boot/home/") + row.name;
-    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    BFile file(path.c_str(), createErase);
     ASSERT_EQ(file.InitCheck(), B_OK);
     BNode node(path.c_str());
     ASSERT_EQ(node.WriteAttr(row.name, row.type, 0, row.data.data(), row.data.size()),
               static_cast<ssize_t>(row.data.size()));
-    EXPECT_EQ(raw(path, row.name), row.typeBytes + row.data);
+    EXPECT_EQ(raw(path, row.name), typed(row.type, row.data));
 
     attr_info info;
     ASSERT_EQ(node.GetAttrInfo(row.name, &info), B_OK);
@@ -151,11 +150,43 @@ TEST_F(Storage, AttributesHoldTheTypeBytesThenTheData) {
       EXPECT_EQ(back.substr(0, static_cast<size_t>(got)), row.data);
     }
   }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The bytes Haiku's tools write on this host: "CSTR" low byte first.
+  EXPECT_EQ(raw("/boot/home/bool", "bool"), std::string("LOOB1\0", 6));
+#endif
+}
+
+TEST_F(Storage, AttributeNamesEscapePercentAndSlash) {
+  root.writeFile("/boot/home/person", "");
+  struct Row {
+    const char* name;
+    const char* xattr;
+  };
+  const Row rows[] = {
+      {"META:nickname", "user.haiku.META:nickname"},
+      {"50%", "user.haiku.50%%"},
+      {"a/b", "user.haiku.a%\\b"},
+      {"%/", "user.haiku.%%%\\"},
+      {"%\\", "user.haiku.%%\\"},  // a backslash of its own is no escape
+  };
+  BNode node("/boot/home/person");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(node.WriteAttr(row.name, B_STRING_TYPE, 0, row.name, std::strlen(row.name)),
+              static_cast<ssize_t>(std::strlen(row.name)));
+    std::string value;
+    ASSERT_TRUE(readRawXattr(root.host("/boot/home/person"), row.xattr, &value));
+    EXPECT_EQ(value, typedString(row.name));
+    char back[16] = {};
+    EXPECT_EQ(node.ReadAttr(row.name, 0, 0, back, sizeof back), static_cast<ssize_t>(std::strlen(row.name)));
+    EXPECT_STREQ(back, row.name);
+  }
+  EXPECT_EQ(rawAttrs(root.host("/boot/home/person")).size(), std::size(rows));
 }
 
 TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
   root.writeFile("/boot/home/person", "");
-  writeRawXattr(root.host("/boot/home/person"), "user.META:nickname", "BOOLa much longer old nickname");
+  writeRaw("/boot/home/person", "META:nickname", typedBool("a much longer old nickname"));
   BNode node("/boot/home/person");
   ASSERT_EQ(node.WriteAttr("META:nickname", B_STRING_TYPE, 0, "Bo", 3), 3);
   EXPECT_EQ(raw("/boot/home/person", "META:nickname"), cstr + std::string("Bo\0", 3));
@@ -163,7 +194,7 @@ TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
 
 TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
   root.writeFile("/boot/home/person", "");
-  writeRawXattr(root.host("/boot/home/person"), "user.nick", cstr + "Alice");
+  writeRaw("/boot/home/person", "nick", cstr + "Alice");
   BNode node("/boot/home/person");
   struct Row {
     const char* name;
@@ -191,55 +222,74 @@ TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
   EXPECT_EQ(raw("/boot/home/person", "nick"), cstr + "Alice");
 }
 
-TEST_F(Storage, AnAttributeThatIsNotThereLeavesTheBufferUntouched) {
+TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
+  const std::string person = root.host("/boot/home/person");
   root.writeFile("/boot/home/person", "");
-  writeRawXattr(root.host("/boot/home/person"), "user.empty", "");
-  writeRawXattr(root.host("/boot/home/person"), "user.short", "CST");
-  writeRawXattr(root.host("/boot/home/person"), "user.typeOnly", "CSTR");
+  writeRaw("/boot/home/person", "empty", "");
+  writeRaw("/boot/home/person", "short", cstr.substr(0, 3));
+  writeRaw("/boot/home/person", "typeOnly", cstr);
+  // Not an attribute: outside "user.haiku.".
+  writeRawXattr(person, "user.foreign", cstr + "x");
   BNode open("/boot/home/person");
   BNode closed;
   struct Row {
     const char* name;
     const BNode* node;
     const char* attribute;
-    bool present;
+    int readErrno;  // the host's read fails with this
+    status_t status;
   };
   const Row rows[] = {
-      {"missing", &open, "none", false},
-      {"no bytes at all", &open, "empty", false},
-      {"shorter than a type", &open, "short", false},
-      {"a type and no data", &open, "typeOnly", true},
-      {"node not open", &closed, "typeOnly", false},
+      {"missing", &open, "none", 0, B_ENTRY_NOT_FOUND},
+      {"no bytes at all", &open, "empty", 0, B_ENTRY_NOT_FOUND},
+      {"shorter than a type", &open, "short", 0, B_ENTRY_NOT_FOUND},
+      {"a type and no data", &open, "typeOnly", 0, B_OK},
+      {"outside the attributes' namespace", &open, "foreign", 0, B_ENTRY_NOT_FOUND},
+      {"unreadable", &open, "typeOnly", EIO, B_FILE_ERROR},
+      {"unreadable in a way of its own", &open, "typeOnly", ENOTSUP, platform::statusFromErrno(ENOTSUP)},
+      {"node not open", &closed, "typeOnly", 0, B_NO_INIT},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     char buffer[8] = "xxxxxxx";
+    if (row.readErrno) failNext(HostCall::GetXattr, row.readErrno);
     ssize_t got = row.node->ReadAttr(row.attribute, 0, 0, buffer, sizeof buffer);
+    EXPECT_EQ(got, row.status == B_OK ? 0 : row.status);
+    if (row.readErrno) failNext(HostCall::GetXattr, row.readErrno);
     attr_info info{};
-    status_t status = row.node->GetAttrInfo(row.attribute, &info);
-    if (row.present) {
-      EXPECT_EQ(got, 0);
-      EXPECT_EQ(status, B_OK);
-    } else {
-      EXPECT_LT(got, 0);
-      EXPECT_LT(status, 0);
-    }
+    EXPECT_EQ(row.node->GetAttrInfo(row.attribute, &info), row.status);
     EXPECT_STREQ(buffer, "xxxxxxx");
   }
+  EXPECT_NE(platform::statusFromErrno(ENOTSUP), B_ENTRY_NOT_FOUND);
 }
 
-TEST_F(Storage, ReadAttrAsksTheHostOnceUnlessTheValueIsLong) {
+TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
   root.writeFile("/boot/home/person", "");
-  writeRawXattr(root.host("/boot/home/person"), "user.nick", cstr + "Alice");
-  writeRawXattr(root.host("/boot/home/person"), "user.long", cstr + std::string(3000, 'n'));
   BNode node("/boot/home/person");
-  char buffer[100];
-  calls.clear();
-  ASSERT_EQ(node.ReadAttr("nick", 0, 0, buffer, sizeof buffer), 5);
-  EXPECT_EQ(count(HostCall::GetXattr), 1);
-  calls.clear();
-  ASSERT_EQ(node.ReadAttr("long", 0, 0, buffer, sizeof buffer), 100);
-  EXPECT_EQ(count(HostCall::GetXattr), 3);  // too small, the size, the value
+  struct Row {
+    const char* name;
+    size_t length;
+    int firstReadErrno;  // the first host read fails with this
+  };
+  // Either side of what one small read holds, and a value that grows
+  // between the first read and the next.
+  const Row rows[] = {
+      {"empty", 0, 0},        {"just fits", 252, 0},        {"one byte over", 253, 0},
+      {"long", 3000, 0},     {"grew meanwhile", 5, ERANGE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string data(row.length, 'n');
+    if (!data.empty()) data.back() = 'e';
+    ASSERT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 0, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    if (row.firstReadErrno) failNext(HostCall::GetXattr, row.firstReadErrno);
+    std::string back(row.length + 1, '?');
+    ASSERT_EQ(node.ReadAttr("nick", 0, 0, &back[0], back.size()), static_cast<ssize_t>(row.length));
+    EXPECT_EQ(back.substr(0, row.length), data);
+    attr_info info{};
+    ASSERT_EQ(node.GetAttrInfo("nick", &info), B_OK);
+    EXPECT_EQ(info.size, static_cast<off_t>(row.length));
+  }
 }
 
 TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
@@ -255,8 +305,8 @@ TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
   EXPECT_EQ(st.st_size, 0);
 
   root.writeFile("/boot/home/old", "a longer list than the new one");
-  writeRawXattr(root.host("/boot/home/old"), "user.other", cstr + "kept");
-  BFile emptied("/boot/home/old", 0x602);
+  writeRaw("/boot/home/old", "other", cstr + "kept");
+  BFile emptied("/boot/home/old", createErase);
   ASSERT_EQ(emptied.InitCheck(), B_OK);
   off_t size = -1;
   ASSERT_EQ(emptied.GetSize(&size), B_OK);
@@ -295,7 +345,7 @@ TEST_F(Storage, FailIfExistsNeverOpensWhatIsAlreadyThere) {
 
 TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {
   {
-    BFile out("/boot/home/list", 0x602);
+    BFile out("/boot/home/list", createErase);
     EXPECT_EQ(out.Write("abc", 3), 3);
     EXPECT_EQ(out.Write("defg", 4), 4);
     EXPECT_EQ(root.readFile("/boot/home/list"), "abcdefg");  // there before the file closes
@@ -317,87 +367,133 @@ TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {
   EXPECT_EQ(BFile("/boot/home/list", 3).InitCheck(), B_BAD_VALUE);
 }
 
-TEST_F(Storage, FileOpensOnlyAPlainFile) {
+TEST_F(Storage, FileOpensWhateverIsThereAndOnlyReadingTellsADirectory) {
   ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0644), 0);
+  root.writeFile("/boot/home/list", "abc");
+  link(root.host("/boot/home/list"), "/boot/home/toList");
   struct Row {
     const char* name;
     const char* path;
-    uint32_t mode;
-    status_t status;
+    bool plain;
+    ssize_t read;
   } rows[] = {
-      {"directory", "/boot/home", B_READ_ONLY, B_IS_A_DIRECTORY},
-      {"FIFO, read", "/boot/home/fifo", B_READ_ONLY, B_BAD_VALUE},  // never waits for a writer
-      {"FIFO, read and write", "/boot/home/fifo", 0x602, B_BAD_VALUE},
-  };
-  for (const Row& row : rows) {
-    BFile file(row.path, row.mode);
-    EXPECT_EQ(file.InitCheck(), row.status) << row.name;
-    char byte;
-    EXPECT_EQ(file.Read(&byte, 1), B_NO_INIT) << row.name;
-  }
-}
-
-TEST_F(Storage, EntryTellsADirectoryFollowingAFinalLink) {
-  root.writeFile("/boot/home/file", "");
-  link(root.host("/boot/home"), "/boot/home/toHome");
-  link(root.host("/boot/home/file"), "/boot/home/toFile");
-  struct Row {
-    const char* path;
-    bool directory;
-  } rows[] = {
-      {"/boot/home", true},        {"/boot/home/toHome", true}, {"/boot/home/file", false},
-      {"/boot/home/toFile", false}, {"/boot/home/none", false},
-  };
-  for (const Row& row : rows) EXPECT_EQ(BEntry(row.path).IsDirectory(), row.directory) << row.path;
-}
-
-TEST_F(Storage, NodeOpensWhatTheFinalLinkNames) {
-  root.writeFile("/boot/home/file", "");
-  writeRawXattr(root.host("/boot/home/file"), "user.nick", cstr + "A");
-  link(root.host("/boot/home/file"), "/boot/home/link");
-  link(root.host("/boot/home/gone"), "/boot/home/dangling");
-  ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0600), 0);
-  struct Row {
-    const char* name;
-    const char* path;
-    status_t status;
-    bool hasNick;
-  };
-  const Row rows[] = {
-      {"file", "/boot/home/file", B_OK, true},
-      {"link to it", "/boot/home/link", B_OK, true},
-      {"dangling link", "/boot/home/dangling", B_ENTRY_NOT_FOUND, false},
-      {"missing", "/boot/home/none", B_ENTRY_NOT_FOUND, false},
-      {"directory", "/boot/home", B_OK, false},
-      {"FIFO, with no writer to wait for", "/boot/home/fifo", B_OK, false},
+      {"plain file", "/boot/home/list", true, 1},
+      {"link to it, followed", "/boot/home/toList", true, 1},
+      {"directory", "/boot/home", false, B_IS_A_DIRECTORY},
+      {"FIFO with no writer, not waited for", "/boot/home/fifo", false, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BNode node(row.path);
-    EXPECT_EQ(node.InitCheck(), row.status);
-    char c = 0;
-    EXPECT_EQ(node.ReadAttr("nick", 0, 0, &c, 1) == 1, row.hasNick);
-    node.Unset();
-    EXPECT_EQ(node.InitCheck(), B_NO_INIT);
+    BFile file(row.path, B_READ_ONLY | O_NONBLOCK);
+    ASSERT_EQ(file.InitCheck(), B_OK);
+    EXPECT_EQ(file.IsFile(), row.plain);
+    char byte;
+    EXPECT_EQ(file.Read(&byte, 1), row.read);
   }
+}
 
-  BEntry entry("/boot/home/link");
+// What a node or an entry says it is: a link is a link itself, to
+// whatever it leads or to nothing.
+TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
+  root.writeFile("/boot/home/file", "");
+  ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0600), 0);
+  link(root.host("/boot/home"), "/boot/home/toHome");
+  link(root.host("/boot/home/file"), "/boot/home/toFile");
+  link(root.host("/boot/home/gone"), "/boot/home/dangling");
+  enum Kind { none, file, directory, symLink, other };
+  struct Row {
+    const char* path;
+    Kind kind;
+  } rows[] = {
+      {"/boot/home", directory},      {"/boot/home/file", file},        {"/boot/home/fifo", other},
+      {"/boot/home/toHome", symLink}, {"/boot/home/toFile", symLink},   {"/boot/home/dangling", symLink},
+      {"/boot/home/none", none},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    BEntry entry(row.path);
+    BNode node(row.path);
+    for (const BStatable* statable : {static_cast<const BStatable*>(&entry), static_cast<const BStatable*>(&node)}) {
+      EXPECT_EQ(statable->IsFile(), row.kind == file);
+      EXPECT_EQ(statable->IsDirectory(), row.kind == directory);
+      EXPECT_EQ(statable->IsSymLink(), row.kind == symLink);
+    }
+    EXPECT_EQ(entry.Exists(), row.kind != none);
+    EXPECT_EQ(node.InitCheck(), row.kind == none ? B_ENTRY_NOT_FOUND : B_OK);
+  }
+}
+
+TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
+  root.writeFile("/boot/home/file", "");
+  writeRaw("/boot/home/file", "nick", cstr + "A");
+  link(root.host("/boot/home/file"), "/boot/home/link");
+  link(root.host("/boot/home/gone"), "/boot/home/dangling");
+  link("loop", "/boot/home/loop");
+  struct Row {
+    const char* name;
+    const char* path;
+    status_t status;
+    ssize_t read;
+  };
+  const Row rows[] = {
+      {"file", "/boot/home/file", B_OK, 1},
+      {"link to it", "/boot/home/link", B_OK, B_ENTRY_NOT_FOUND},
+      {"dangling link", "/boot/home/dangling", B_OK, B_ENTRY_NOT_FOUND},
+      {"link to itself", "/boot/home/loop", B_OK, B_ENTRY_NOT_FOUND},
+      {"through a looping link", "/boot/home/loop/file", B_LINK_LIMIT, B_NO_INIT},
+      {"missing", "/boot/home/none", B_ENTRY_NOT_FOUND, B_NO_INIT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BEntry entry(row.path);
+    BNode byPath(row.path);
+    BNode byEntry(&entry);
+    // An entry that could not be set sets no node.
+    const status_t entryStatus = entry.InitCheck() == B_OK ? row.status : B_BAD_VALUE;
+    for (auto [node, status] : {std::pair{&byPath, row.status}, std::pair{&byEntry, entryStatus}}) {
+      EXPECT_EQ(node->InitCheck(), status);
+      if (status != B_OK) continue;
+      char c = 0;
+      EXPECT_EQ(node->ReadAttr("nick", 0, 0, &c, 1), row.read);
+      attr_info info{};
+      EXPECT_EQ(node->GetAttrInfo("nick", &info), row.read == 1 ? B_OK : row.read);
+      if (row.read != 1) {
+        // Linux lets no user attribute onto a link, and nothing goes through it.
+        EXPECT_LT(node->WriteAttr("nick", B_STRING_TYPE, 0, "B", 1), 0);
+        EXPECT_NE(node->SetPermissions(0600), B_OK);
+      }
+      node->Unset();
+      EXPECT_EQ(node->InitCheck(), B_NO_INIT);
+    }
+  }
+  EXPECT_EQ(raw("/boot/home/file", "nick"), cstr + "A");
+  EXPECT_NE(permissionsOf(root.host("/boot/home/file")), 0600u);
+  EXPECT_FALSE(root.exists("/boot/home/gone"));
+
   BNode byEntry;
-  EXPECT_EQ(byEntry.SetTo(&entry), B_OK);
   BEntry unset;
   EXPECT_EQ(byEntry.SetTo(&unset), B_BAD_VALUE);
   EXPECT_EQ(byEntry.InitCheck(), B_BAD_VALUE);
 }
 
-// Every path GetNextEntry yields until it reports the end.
-std::vector<std::string> listAll(BDirectory& dir) {
-  std::vector<std::string> paths;
+// Every name GetNextEntry yields until it reports the end, each entry
+// checked to name what the directory holds under that name.
+std::vector<std::string> listAll(const TempRoot& root, BDirectory& dir, const std::string& dirPath) {
+  std::vector<std::string> names;
   BEntry entry;
   status_t status;
-  while ((status = dir.GetNextEntry(&entry)) == B_OK) paths.push_back(entry.Path());
+  while ((status = dir.GetNextEntry(&entry)) == B_OK) {
+    char name[256];
+    EXPECT_EQ(entry.GetName(name), B_OK);
+    names.push_back(name);
+    struct stat listed, there;
+    EXPECT_EQ(entry.GetStat(&listed), B_OK) << name;
+    EXPECT_EQ(lstat(root.host(dirPath + "/" + name).c_str(), &there), 0) << name;
+    EXPECT_EQ(listed.st_ino, there.st_ino) << name;
+  }
   EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
   EXPECT_NE(entry.InitCheck(), B_OK);
-  return paths;
+  return names;
 }
 
 TEST_F(Storage, DirectoryYieldsEachEntryOnceAndNeverTheDots) {
@@ -405,47 +501,36 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndNeverTheDots) {
   root.writeFile("/boot/home/contacts/456", "");
   root.makeDirs("/boot/home/contacts/sub");
   link("nowhere", "/boot/home/contacts/link");
-  const std::multiset<std::string> expected = {"/boot/home/contacts/123", "/boot/home/contacts/456",
-                                               "/boot/home/contacts/sub", "/boot/home/contacts/link"};
+  const std::multiset<std::string> expected = {"123", "456", "sub", "link"};
   BDirectory dir("/boot/home/contacts/");
   ASSERT_EQ(dir.InitCheck(), B_OK);
   EXPECT_EQ(dir.CountEntries(), 4);
-  std::vector<std::string> first = listAll(dir);
+  std::vector<std::string> first = listAll(root, dir, "/boot/home/contacts");
   EXPECT_EQ(std::multiset<std::string>(first.begin(), first.end()), expected);
   ASSERT_EQ(dir.Rewind(), B_OK);
-  EXPECT_EQ(listAll(dir), first);
+  EXPECT_EQ(listAll(root, dir, "/boot/home/contacts"), first);
 
   BEntry entry;
   ASSERT_EQ(dir.Rewind(), B_OK);
-  ASSERT_EQ(dir.GetNextEntry(&entry), B_OK);
-  char name[256];
-  ASSERT_EQ(entry.GetName(name), B_OK);
-  EXPECT_EQ("/boot/home/contacts/" + std::string(name), entry.Path());
   EXPECT_EQ(dir.GetNextEntry(&entry, true), B_BAD_VALUE);
 
-  BEntry contacts("/boot/home/contacts");
-  BDirectory byEntry;
-  ASSERT_EQ(byEntry.SetTo(&contacts), B_OK);
-  EXPECT_EQ(byEntry.CountEntries(), 4);
-
   BDirectory top("/");
-  std::vector<std::string> atTop = listAll(top);
-  EXPECT_EQ(atTop, std::vector<std::string>{"/boot"});
+  EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
 }
 
 TEST_F(Storage, DirectoryListsMoreEntriesThanOneHostRead) {
   const std::string pad(60, 'p');
   std::set<std::string> expected;
   for (int i = 0; i < 2000; ++i) {
-    std::string path = "/boot/home/contacts/" + std::to_string(i) + pad;
-    root.writeFile(path, "");
-    expected.insert(path);
+    std::string name = std::to_string(i) + pad;
+    root.writeFile("/boot/home/contacts/" + name, "");
+    expected.insert(name);
   }
   BDirectory dir("/boot/home/contacts");
   EXPECT_EQ(dir.CountEntries(), 2000);
-  std::vector<std::string> paths = listAll(dir);
-  EXPECT_EQ(paths.size(), 2000u);
-  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), expected);
+  std::vector<std::string> names = listAll(root, dir, "/boot/home/contacts");
+  EXPECT_EQ(names.size(), 2000u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
 }
 
 TEST_F(Storage, DirectoryThatIsNotOpenListsNothing) {
@@ -499,7 +584,11 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
     BEntry entry(row.path.c_str(), row.traverse);
     EXPECT_EQ(entry.InitCheck(), row.status);
     EXPECT_EQ(entry.Exists(), row.exists);
-    EXPECT_STREQ(entry.Path(), row.status == B_OK ? row.path.c_str() : "");
+    char name[256] = "unset";
+    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : row.status);
+    if (row.status == B_OK) {
+      EXPECT_EQ(name, row.path.substr(row.path.rfind('/') + 1));
+    }
   }
   BEntry entry(("/boot/home/" + longest).c_str());
   char name[256];
@@ -531,7 +620,9 @@ TEST_F(Storage, RenameReplacesOnlyWhenAskedTo) {
     bool moved = row.status == B_OK;
     EXPECT_EQ(root.readFile("/boot/home/list"), moved ? "new" : "old");
     EXPECT_EQ(root.exists("/boot/home/list.new"), !moved);
-    EXPECT_STREQ(entry.Path(), moved ? "/boot/home/list" : "/boot/home/list.new");
+    char name[256];
+    ASSERT_EQ(entry.GetName(name), B_OK);
+    EXPECT_STREQ(name, moved ? "list" : "list.new");
     unlink(root.host("/boot/home/list").c_str());
     unlink(root.host("/boot/home/list.new").c_str());
   }
@@ -550,24 +641,33 @@ TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
   EXPECT_TRUE(root.exists("/boot/home"));
 }
 
-TEST_F(Storage, PermissionsOwnerAndGroupOfANode) {
+TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   root.writeFile("/boot/home/list", "");
   BNode node("/boot/home/list");
-  ASSERT_EQ(node.SetPermissions(0640), B_OK);
-  mode_t permissions = 0;
-  ASSERT_EQ(node.GetPermissions(&permissions), B_OK);
-  EXPECT_EQ(permissions, 0640u);
-  uid_t owner = 0;
-  gid_t group = 0;
-  ASSERT_EQ(node.GetOwner(&owner), B_OK);
-  ASSERT_EQ(node.GetGroup(&group), B_OK);
-  EXPECT_EQ(owner, geteuid());
-  EXPECT_EQ(group, getegid());
-  EXPECT_EQ(node.SetOwner(owner), B_OK);
-  EXPECT_EQ(node.SetGroup(group), B_OK);
+  BEntry entry("/boot/home/list");
+  for (auto [name, statable, bits] : {std::tuple<const char*, BStatable*, mode_t>{"node", &node, 0640},
+                                      std::tuple<const char*, BStatable*, mode_t>{"entry", &entry, 0604}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(statable->SetPermissions(bits), B_OK);
+    EXPECT_EQ(permissionsOf(root.host("/boot/home/list")), bits);
+    mode_t permissions = 0;
+    ASSERT_EQ(statable->GetPermissions(&permissions), B_OK);
+    EXPECT_EQ(permissions, bits);
+    uid_t owner = 0;
+    gid_t group = 0;
+    ASSERT_EQ(statable->GetOwner(&owner), B_OK);
+    ASSERT_EQ(statable->GetGroup(&group), B_OK);
+    EXPECT_EQ(owner, geteuid());
+    EXPECT_EQ(group, getegid());
+    EXPECT_EQ(statable->SetOwner(owner), B_OK);
+    EXPECT_EQ(statable->SetGroup(group), B_OK);
+  }
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
+  entry.Unset();
+  mode_t permissions = 0;
   EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
+  EXPECT_EQ(entry.SetPermissions(0600), B_NO_INIT);
   EXPECT_EQ(node.Sync(), B_NO_INIT);
 }
 
@@ -589,7 +689,7 @@ TEST_F(Storage, PathsLieBeneathTheRootNamedAtEachCall) {
 
 TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
   root.writeFile("/boot/home/list", "list");
-  writeRawXattr(root.host("/boot/home/list"), "user.nick", cstr + "A");
+  writeRaw("/boot/home/list", "nick", cstr + "A");
   char buffer[8];
   struct Row {
     const char* name;
@@ -601,7 +701,7 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
   };
   const Row rows[] = {
       {"open", HostCall::Open, EMFILE, B_NO_MORE_FDS,
-       [] { return BFile("/boot/home/new", 0x602).InitCheck(); },
+       [] { return BFile("/boot/home/new", createErase).InitCheck(); },
        [&] { return root.exists("/boot/home/new"); }},
       {"write", HostCall::Write, EIO, B_FILE_ERROR,
        [] { return static_cast<status_t>(BFile("/boot/home/list", B_WRITE_ONLY).Write("new", 3)); },

@@ -2,6 +2,7 @@
 //
 // Reads the whole source list into the contact table, then writes the table
 // out in the target form.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,16 +17,36 @@ static void displayHelp() {
   std::printf("\t./rosterhop 123456 gim to 654321 icbm\n");
 }
 
+// Whether the command line is that one word alone.
+static bool isOnlyWord(int argc, char** argv, const char* word) {
+  return argc == 2 && std::strcmp(argv[1], word) == 0;
+}
+
 int main(int argc, char** argv) {
+  // Asked for, help and the version are the whole output.
+  if (isOnlyWord(argc, argv, "--help") || isOnlyWord(argc, argv, "-h")) {
+    displayHelp();
+    return 0;
+  }
+  if (isOnlyWord(argc, argv, "--version")) {
+    std::printf("rosterhop %s\n", ROSTERHOP_VERSION);
+    return 0;
+  }
+
   std::printf("\n");
   if (argc <= 5) {
     displayHelp();
     return 1;
   }
   // Both UINs are converted before either keyword is looked at; the joining
-  // word and any words after the target keyword are never examined.
-  int fuin = convertUin(argv[1]);
-  int tuin = convertUin(argv[4]);
+  // word and any words after the target keyword are never examined. A UIN
+  // word that is not a number would name some other user's list.
+  int32_t fuin;
+  int32_t tuin;
+  if (!parseUin(argv[1], &fuin) || !parseUin(argv[4], &tuin)) {
+    displayHelp();
+    return 1;
+  }
 
   if (std::strcmp(argv[2], "gim") == 0) {
     getFromGim(fuin);

@@ -1,6 +1,6 @@
 #include "contacts/contacts.h"
 
-#include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -27,4 +27,15 @@ int32_t convertUin(const char* text) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
+}
+
+bool parseUin(const char* word, int32_t* uin) {
+  const char* at = word;
+  while (std::isspace(static_cast<unsigned char>(*at))) ++at;
+  if (*at == '+' || *at == '-') ++at;
+  if (!std::isdigit(static_cast<unsigned char>(*at))) return false;
+  while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
+  if (*at != '\0') return false;
+  *uin = convertUin(word);
+  return true;
 }

@@ -30,7 +30,19 @@ void closeList();
 // by position, so a nickname that holds the marker text is an ordinary one.
 bool isEndRecord(size_t index);
 
+// Calls visit with each contact in table order: up to the end record, and
+// never past the table's last record, whatever the table holds.
+template <typename Visit>
+void forEachContact(Visit visit) {
+  for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) visit(list[index]);
+}
+
 // A UIN from text as strtol reads it in base 10: leading white space, an
 // optional sign, digits up to the first other byte, 0 without any; clamped to
 // the 32-bit range.
 int32_t convertUin(const char* text);
+
+// A UIN word of the command line: after optional leading white space, an
+// optional sign and one or more digits, and nothing after them. Sets uin as
+// convertUin does; false for any other word, which names no list.
+bool parseUin(const char* word, int32_t* uin);

@@ -8,13 +8,14 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "contacts/contacts.h"
+#include "contacts/failure.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "gim/list_file.h"
 #include <Directory.h>
 #include <Entry.h>
@@ -110,28 +111,28 @@ const char* storeLine(const char* line, int& counter) {
   }
 }
 
-// A guess is never taken for more than this many records, so that a huge
-// or sparse file cannot ask for more memory than any machine has.
-constexpr double maxReserved = 1 << 24;
-
 // Makes room in the table for the whole list, judged from the lines of its
 // first piece, so that a large table is not copied (and held twice) as it
-// grows. Real lines are at least 8 bytes long (flag, five digits, tab, line
+// grows. A guess is never taken for more than a set number of records, so
+// that a huge or sparse file cannot ask for more memory than any machine has.
+// Real lines are at least 8 bytes long (flag, five digits, tab, line
 // feed), which bounds a guess made from unusually short first lines.
 void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
   if (fileSize <= pieceBytes) return;
   double perByte = static_cast<double>(contacts) / pieceBytes;
   double expected = perByte * static_cast<double>(fileSize) * 1.125;
   try {
-    list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, maxReserved})) + 1);
+    list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, listLimits.reservedRecords})) + 1);
   } catch (const std::bad_alloc&) {
     // Only a hint: the table grows as the lines come instead.
   }
 }
 
-// Whether a line can take length more bytes: a text holds less than 2 GiB,
-// and a line that does not fit must stop the run rather than be lost.
-bool appendFits(const BString& line, int32_t length) { return line.Length() <= INT32_MAX - length; }
+// Whether a line can take length more bytes and still have room for its
+// line feed: a line that does not fit must stop the run rather than be lost.
+bool appendFits(const BString& line, int32_t length) {
+  return line.Length() < listLimits.lineBytes - length;
+}
 
 // Adds the bytes of a line that crosses the edge of a piece to the part
 // already met. Its text ends at its first NUL: once one is met, the bytes up
@@ -156,8 +157,8 @@ void storeCarried(const BString& line, std::vector<char>& gathered, int& counter
 // so that no more than the table and one piece are held at once. Lines end at
 // each line feed; a final line without one is read too, and an empty line
 // holds no contact. A line that lies within one piece is read where it lies,
-// in one pass over its bytes. The number of contacts, or -1 after a read
-// error.
+// in one pass over its bytes. The number of contacts, or a negative status
+// when the list cannot be read whole.
 int readLines(BFile& file) {
   constexpr int32_t pieceSize = 64 * 1024;
   off_t fileSize = 0;
@@ -170,14 +171,14 @@ int readLines(BFile& file) {
   bool ended = false;  // whether its text met a NUL
   for (bool first = true;; first = false) {
     ssize_t got = file.Read(piece.data(), pieceSize);
-    if (got < 0) return -1;
+    if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
     const char* start = piece.data();
     const char* stop = start + got;
     if (begun) {
       const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(got)));
       const char* part = feed ? feed : stop;
-      if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return -1;
+      if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return B_NO_MEMORY;
       if (!feed) continue;
       storeCarried(line, gathered, counter);
       line.SetTo("");
@@ -190,11 +191,11 @@ int readLines(BFile& file) {
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
       // Held to the bound of a gathered line's text; a failed run writes nothing.
-      if (!appendFits(line, static_cast<int32_t>(end - start))) return -1;
+      if (!appendFits(line, static_cast<int32_t>(end - start))) return B_NO_MEMORY;
       if (*end != '\n')  // a NUL ended the text
         end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
-    if (!carryLine(line, ended, start, static_cast<int32_t>(stop - start))) return -1;
+    if (!carryLine(line, ended, start, static_cast<int32_t>(stop - start))) return B_NO_MEMORY;
     begun = start < stop;
     if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
   }
@@ -207,16 +208,15 @@ int readLines(BFile& file) {
 void getFromGim(int fuin) {
   std::printf("Grabbing Gim-ICQ List for %i\n", fuin);
   BString path = listPath(fuin);
-  BFile gimContact(path.String(), B_READ_ONLY);
-  if (gimContact.InitCheck() != B_OK) {
-    std::printf("Error opening contact list.\n");
-    std::exit(EXIT_FAILURE);
-  }
+  // Without blocking, so that a FIFO in the list's place never waits for a
+  // writer; only a plain file is a list (a directory opens too, and only
+  // reading it would fail).
+  BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
+  status_t opened = gimContact.InitCheck();
+  if (opened == B_OK && !gimContact.IsFile()) opened = gimContact.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (opened != B_OK) stopRun("Error opening contact list.\n", path.String(), opened);
   int counter = readLines(gimContact);
-  if (counter < 0) {
-    std::printf("Error reading contact list.\n");
-    std::exit(EXIT_FAILURE);
-  }
+  if (counter < 0) stopRun("Error reading contact list.\n", path.String(), counter);
   gimContact.Unset();
 
   // The dots follow the read, so that a read error is reported before any.

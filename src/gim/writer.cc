@@ -3,15 +3,19 @@
 // The old list is never opened for writing: the new one is built in a file
 // of its own beside it, synced, and only then renamed over it, so that a run
 // that fails part way leaves the old list as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "contacts/contacts.h"
+#include "contacts/failure.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "gim/list_file.h"
+#include "platform/system.h"
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -26,25 +30,82 @@ constexpr int32_t batchSize = 64 * 1024;
 // Tries for a name of the new file that no other file holds.
 constexpr int nameTries = 100;
 
-// The new list, while it is being built.
+// The new list, while it is being built. Its lock is held until the run
+// ends, so that no other run takes the file for a killed run's leftover.
 struct NewList {
   BString path;
   BFile file;
+  platform::FileLock lock;
 };
 
+// What every new file of tuin's list is named from.
+BString newListPrefix(int tuin) {
+  BString prefix(".user-");
+  prefix << tuin << ".rosterhop-";
+  return prefix;
+}
+
+// Removes the new files that writers of this list were killed before they
+// could remove: a leftover whose lock can be taken has no writer any more.
+// A run still at work holds its lock, so its file stays. Clearing is a
+// courtesy: whatever fails here, the run goes on.
+void removeLeftovers(int tuin) {
+  BString prefix = newListPrefix(tuin);
+  BDirectory directory(gimDirectory);
+  BEntry entry;
+  char name[B_FILE_NAME_LENGTH];
+  while (directory.GetNextEntry(&entry, false) == B_OK) {
+    struct stat st;
+    if (entry.GetName(name) != B_OK || std::strncmp(name, prefix.String(), prefix.Length()) != 0 ||
+        entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
+      continue;
+    BString leftover(gimDirectory);
+    leftover << "/" << name;
+    platform::FileLock lock;
+    if (lock.Take(leftover.String()) == B_OK) entry.Remove();
+  }
+}
+
+// B_OK when path still names the node that is open; B_ENTRY_NOT_FOUND
+// when it names another or none.
+status_t namesNode(const BString& path, const BNode& node) {
+  struct stat atName;
+  struct stat opened;
+  status_t status = BEntry(path.String()).GetStat(&atName);
+  if (status == B_OK) status = node.GetStat(&opened);
+  if (status == B_OK && (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino))
+    status = B_ENTRY_NOT_FOUND;
+  return status;
+}
+
 // Creates the new file in the list's directory under a name that cannot be
-// the old list's or another run's: the process id tells runs apart, and a
-// leftover of a killed run with the same id is passed over.
-bool createNewList(int tuin, mode_t permissions, NewList& made) {
+// the old list's or another run's, and takes its lock: the process id tells
+// runs apart, and a leftover of a killed run with the same id is passed
+// over. Until its lock is taken a new file looks like a leftover to another
+// run; one that such a run locked or removed first is passed over too.
+status_t createNewList(int tuin, mode_t permissions, NewList& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
     made.path.SetTo(gimDirectory);
-    made.path << "/.user-" << tuin << ".rosterhop-" << static_cast<int>(getpid()) << "-" << attempt;
-    status_t status =
-        made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, permissions);
-    if (status == B_OK) return true;
-    if (status != B_FILE_EXISTS) return false;
+    made.path << "/" << newListPrefix(tuin) << static_cast<int>(getpid()) << "-" << attempt;
+    // Made under a umask that also keeps out everyone the old list's bits
+    // keep out, so the new file is never open to more than the old list was.
+    mode_t keptOut = ~permissions & 0777;
+    mode_t previous = umask(keptOut);
+    umask(previous | keptOut);
+    status_t status = made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    umask(previous);
+    if (status == B_FILE_EXISTS) continue;
+    if (status != B_OK) return status;
+    status = made.lock.Take(made.path.String());
+    if (status == B_OK) status = namesNode(made.path, made.file);
+    if (status == B_OK) return B_OK;
+    made.file.Unset();
+    if (status != B_BUSY && status != B_ENTRY_NOT_FOUND) {
+      BEntry(made.path.String()).Remove();
+      return status;
+    }
   }
-  return false;
+  return B_FILE_EXISTS;
 }
 
 // What the new file takes from the old list: its permission bits and, where
@@ -60,25 +121,40 @@ struct OldList {
   gid_t group = 0;
 };
 
-// False when the old list is there but cannot be looked at: it is then not
-// replaced at all, rather than by a list whose bits nobody chose.
-bool lookAtOldList(const BString& oldPath, OldList& old) {
-  BNode node(oldPath.String());
-  if (node.InitCheck() == B_ENTRY_NOT_FOUND) return true;
-  if (node.InitCheck() != B_OK || node.GetPermissions(&old.permissions) != B_OK) return false;
+// A failure when the old list is there but cannot be looked at: it is then
+// not replaced at all, rather than by a list whose bits nobody chose.
+status_t lookAtOldList(const BString& oldPath, OldList& old) {
+  // Opened as a file, so through a link: a list that is a link to a private
+  // file is as private as that file (a node would be the link itself). A
+  // FIFO is not waited for.
+  BFile node(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
+  if (node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
+  if (node.InitCheck() != B_OK) return node.InitCheck();
+  if (status_t status = node.GetPermissions(&old.permissions); status != B_OK) return status;
   old.exists = true;
   old.hasOwner = node.GetOwner(&old.owner) == B_OK;
   old.hasGroup = node.GetGroup(&old.group) == B_OK;
-  return true;
+  return B_OK;
 }
 
 // A list that did not exist leaves the new file as it was created.
-bool keepPermissions(const OldList& old, BFile& file) {
-  if (!old.exists) return true;
+status_t keepPermissions(const OldList& old, BFile& file) {
+  if (!old.exists) return B_OK;
   // Before the bits: a change of owner may clear set-id bits.
   if (old.hasOwner) file.SetOwner(old.owner);
   if (old.hasGroup) file.SetGroup(old.group);
-  return file.SetPermissions(old.permissions) == B_OK;
+  return file.SetPermissions(old.permissions);
+}
+
+// The longest flag, UIN and tab a line starts with, and its line feed.
+constexpr int32_t longestFrame = static_cast<int32_t>(sizeof "O-2147483648\t\n") - 1;
+
+// Whether the line of contact, its line feed included, fits in a text.
+bool lineFits(const person& contact) {
+  if (contact.name.Length() <= listLimits.lineBytes - longestFrame) return true;
+  BString frame;
+  frame << "O" << contact.uin << "\t\n";
+  return contact.name.Length() <= listLimits.lineBytes - frame.Length();
 }
 
 // Copies a nickname into a line, a tab or a line feed becoming a space, so
@@ -113,18 +189,26 @@ void appendLine(BString& lines, const person& contact) {
   lines.UnlockBuffer(start + static_cast<int32_t>(out + nameLength + 1 - line));
 }
 
-bool writeAll(BFile& file, BString& lines) {
-  ssize_t written = file.Write(lines.String(), static_cast<size_t>(lines.Length()));
-  bool whole = written == lines.Length();
+// Writes all of lines, and empties them. A write may put fewer bytes than
+// asked; the rest goes in the next, which tells why it failed if it does.
+status_t writeAll(BFile& file, BString& lines) {
+  const char* bytes = lines.String();
+  size_t left = static_cast<size_t>(lines.Length());
+  while (left > 0) {
+    ssize_t put = file.Write(bytes, left);
+    if (put < 0) return static_cast<status_t>(put);
+    if (put == 0) return B_ERROR;
+    bytes += put;
+    left -= static_cast<size_t>(put);
+  }
   lines.SetTo("");
-  return whole;
+  return B_OK;
 }
 
-[[noreturn]] void failWriting(NewList& made) {
-  std::printf("Error writing contact list.\n");
+[[noreturn]] void failWriting(NewList& made, const BString& path, status_t status) {
   made.file.Unset();
   BEntry(made.path.String()).Remove();
-  std::exit(EXIT_FAILURE);
+  stopRun("Error writing contact list.\n", path.String(), status);
 }
 
 }  // namespace
@@ -134,30 +218,48 @@ void writeToGim(int tuin) {
   BString path = listPath(tuin);
   OldList old;
   NewList made;
-  if (!lookAtOldList(path, old) || !createNewList(tuin, old.permissions, made)) {
-    std::printf("Error opening contact list for read / write.\n");
-    std::exit(EXIT_FAILURE);
+  status_t status = lookAtOldList(path, old);
+  if (status == B_OK) {
+    removeLeftovers(tuin);
+    status = createNewList(tuin, old.permissions, made);
   }
+  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", path.String(), status);
   // Before any contact is in it.
-  if (!keepPermissions(old, made.file)) failWriting(made);
+  if ((status = keepPermissions(old, made.file)) != B_OK) failWriting(made, path, status);
 
   std::printf("Writing list");
   int counter = 0;
-  int dotted = 0;  // the contacts whose dot is printed: all that are in a write
-  BString lines;
-  for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) {
-    appendLine(lines, list[index]);
-    ++counter;
-    if (lines.Length() < batchSize) continue;
+  // Dots go out in blocks, each before anything that may fail, so the
+  // output is the same as with a dot printed for each contact.
+  int dotted = 0;
+  auto printDotsSoFar = [&] {
     printDots(counter - dotted);
     dotted = counter;
-    if (!writeAll(made.file, lines)) failWriting(made);
-  }
-  printDots(counter - dotted);
-  if (lines.Length() > 0 && !writeAll(made.file, lines)) failWriting(made);
-  if (made.file.Sync() != B_OK) failWriting(made);
+  };
+  BString lines;
+  forEachContact([&](const person& contact) {
+    // No line is ever dropped: one too long to hold stops the run.
+    if (!lineFits(contact)) {
+      printDotsSoFar();
+      failWriting(made, path, B_NO_MEMORY);
+    }
+    // Lines gathered so far go first when the next one would not fit beside them.
+    if (lines.Length() > listLimits.lineBytes - contact.name.Length() - longestFrame) {
+      printDotsSoFar();
+      if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+    }
+    appendLine(lines, contact);
+    ++counter;
+    if (lines.Length() < batchSize) return;
+    printDotsSoFar();
+    if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+  });
+  printDotsSoFar();
+  if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+  if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
   made.file.Unset();
-  if (BEntry(made.path.String()).Rename(path.String(), true) != B_OK) failWriting(made);
+  if ((status = BEntry(made.path.String()).Rename(path.String(), true)) != B_OK)
+    failWriting(made, path, status);
   // The list is in place by now; syncing its directory only makes the rename
   // last through a crash, so a failure here changes nothing for the user.
   BDirectory(gimDirectory).Sync();

@@ -12,7 +12,12 @@ inline BString settingsPath(int uin) {
   return path;
 }
 
-inline constexpr char contactsLeaf[] = "/contacts";
+// The contacts directory of a UIN.
+inline BString contactsPath(int uin) {
+  BString path = settingsPath(uin);
+  path << "/contacts";
+  return path;
+}
 
 // The attributes of a person file; its data is never used.
 inline constexpr char typeAttr[] = "BEOS:TYPE";

@@ -1,70 +1,71 @@
 // Reads an ICBM contacts directory into the contact table.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "contacts/contacts.h"
+#include "contacts/failure.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <fs_attr.h>
 #include <TypeConstants.h>
 
 namespace {
 
 // Appends the nickname, up to its first NUL however long it is, to name. The
 // buffer is kept from one person file to the next and grows only for a
-// nickname that does not fit; a nickname that cannot be read leaves name
-// empty.
-void readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
+// nickname that does not fit. A missing nickname is empty; B_OK then too.
+status_t readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
   ssize_t got;
   for (;;) {
     got = node.ReadAttr(nicknameAttr, 0, 0, buffer.data(), buffer.size());
     if (got < static_cast<ssize_t>(buffer.size()) || std::memchr(buffer.data(), 0, buffer.size())) break;
     attr_info info;
-    if (node.GetAttrInfo(nicknameAttr, &info) != B_OK || info.size <= static_cast<off_t>(buffer.size()))
-      break;
+    if (status_t status = node.GetAttrInfo(nicknameAttr, &info); status != B_OK) return status;
+    if (info.size <= static_cast<off_t>(buffer.size())) break;
     buffer.resize(static_cast<size_t>(info.size));
   }
-  if (got <= 0) return;
+  if (got == B_ENTRY_NOT_FOUND) return B_OK;
+  if (got < 0) return static_cast<status_t>(got);
   const char* end = static_cast<const char*>(std::memchr(buffer.data(), 0, static_cast<size_t>(got)));
   name.Append(buffer.data(), static_cast<int32_t>(end ? end - buffer.data() : got));
+  return B_OK;
 }
 
 // The online alert is off for a first byte of 0 or "0" and when missing, so
 // that the "0" the writer stores comes back as off.
-int32_t readOnlineAlert(const BNode& node) {
+status_t readOnlineAlert(const BNode& node, int32_t* notify) {
   char first = 0;
-  if (node.ReadAttr(onlineAlertAttr, B_BOOL_TYPE, 0, &first, 1) != 1) return 0;
-  return first == 0 || first == '0' ? 0 : 1;
+  ssize_t got = node.ReadAttr(onlineAlertAttr, B_BOOL_TYPE, 0, &first, 1);
+  if (got < 0 && got != B_ENTRY_NOT_FOUND) return static_cast<status_t>(got);
+  *notify = got == 1 && first != 0 && first != '0' ? 1 : 0;
+  return B_OK;
 }
 
 // A list read only in part must not be written out as if it were whole.
-[[noreturn]] void stopOnReadError() {
-  std::printf("Error reading contact list.\n");
-  std::exit(EXIT_FAILURE);
+[[noreturn]] void stopOnReadError(const char* path, status_t status) {
+  stopRun("Error reading contact list.\n", path, status);
 }
 
 }  // namespace
 
 void getFromICBM(int fuin) {
   std::printf("Grabbing ICBM List for %i\n", fuin);
-  BString path = settingsPath(fuin);
-  path << contactsLeaf;
+  BString path = contactsPath(fuin);
   BDirectory icbmContact(path.String());
   std::printf("Path: %s\n", path.String());
   // A list that is not there must not read as an empty one: the writer
   // would empty the target with it.
-  if (icbmContact.InitCheck() != B_OK) {
-    std::printf("Error opening contact list.\n");
-    std::exit(EXIT_FAILURE);
-  }
+  if (icbmContact.InitCheck() != B_OK)
+    stopRun("Error opening contact list.\n", path.String(), icbmContact.InitCheck());
 
   int32_t numOfContacts = icbmContact.CountEntries();
-  if (numOfContacts < 0 || icbmContact.Rewind() != B_OK) stopOnReadError();
+  if (numOfContacts < 0) stopOnReadError(path.String(), numOfContacts);
+  if (status_t status = icbmContact.Rewind(); status != B_OK) stopOnReadError(path.String(), status);
   std::printf("\nReading contact list");
 
   int counter = 0;
@@ -77,13 +78,22 @@ void getFromICBM(int fuin) {
     // the list, while an entry that could not be read would lose contacts.
     status_t status = icbmContact.GetNextEntry(&entry, false);
     if (status == B_ENTRY_NOT_FOUND) break;
-    if (status != B_OK || entry.GetName(uin) != B_OK) stopOnReadError();
-    // The entry already names the person file: the directory's path and its name.
-    if (personNode.SetTo(&entry) != B_OK) std::printf("Node was not okay. Odd\n");
+    if (status == B_OK) status = entry.GetName(uin);
+    if (status != B_OK) stopOnReadError(path.String(), status);
 
     person& contact = addContact();
-    readNickname(personNode, nickname, contact.name);
-    contact.notify = readOnlineAlert(personNode);
+    // The entry already names the person file: the directory's path and its
+    // name. A contact whose details cannot be read would come out nameless
+    // and silent, and replace what the target knew of it.
+    status = personNode.SetTo(&entry);
+    if (status != B_OK) std::printf("Node was not okay. Odd\n");
+    if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
+    if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
+    if (status != B_OK) {
+      BString personPath(path);
+      personPath << "/" << uin;
+      stopOnReadError(personPath.String(), status);
+    }
     contact.uin = convertUin(uin);
     personNode.Unset();
     ++counter;

@@ -1,11 +1,23 @@
 // Arms the fault seam of the test build from ROSTERHOP_FAULT before main runs:
-//   ROSTERHOP_FAULT=CALL:N[:ERRNO][:from]
-// makes the Nth host call of kind CALL ("write", "fsync", ... or "any" for
-// every kind) fail with ERRNO; without ERRNO each kind fails with an errno it
-// really gives (ENOSPC for a write, EIO for a read, ...). With ":from", that
-// call and every later one of the kind fail. When ROSTERHOP_FAULT_LOG names a
-// file, a line "fired CALL" is appended to it for every call made to fail.
+//   ROSTERHOP_FAULT=CALL[@LEAF]:N[:ERRNO][:from]
+//   ROSTERHOP_FAULT=CALL[@LEAF]:N:kill
+// picks the Nth host call of kind CALL ("write", "fsync", ... or "any" for
+// every kind); with @LEAF, only calls on a file whose name (the last part of
+// its path, for a descriptor the file it is open on) matches the shell
+// pattern LEAF are counted, so "fsync@user-*:1" is the sync of a list however
+// many other calls come first. That call fails with ERRNO; without ERRNO
+// each kind fails with an errno it really gives (ENOSPC for a write, EIO for
+// a read, ...). With ":from", that call and every later one counted fail.
+// With ":kill", the process is killed with SIGKILL before that call is made.
+// When ROSTERHOP_FAULT_LOG names a file, a line "fired CALL LEAF" is appended
+// to it for every call made to fail or killed at.
+//
+// A setting that cannot be read, or names no kind of call, stops the run
+// before it starts with a message on standard error and the status
+// badFaultStatus, so a misspelt fault can never pass for a run it spared.
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +31,64 @@
 namespace {
 
 using platform::HostCall;
+using platform::HostTarget;
 
-std::string wantedCall;
-long wantedNumber = 0;
-int wantedErrno = 0;
-bool fromThenOn = false;
+// The status of a run stopped by a setting that cannot be read.
+constexpr int badFaultStatus = 125;
+
+struct Setting {
+  std::string call;  // a kind's name, or "any"
+  std::string leaf;  // a shell pattern; empty for any file
+  long number = 0;
+  int err = 0;  // 0: the kind's usual errno
+  bool fromThenOn = false;
+  bool kill = false;
+};
+
+Setting wanted;
 long seen = 0;
+
+bool isCallName(const std::string& name) {
+  if (name == "any") return true;
+  // The kinds are numbered from 0; past the last, a kind has no name.
+  for (int kind = 0;; ++kind) {
+    std::string known = platform::hostCallName(static_cast<HostCall>(kind));
+    if (known == "unknown") return false;
+    if (known == name) return true;
+  }
+}
+
+// Reads "CALL[@LEAF]:N" and what may follow into setting; what is wrong with
+// it, or "" when nothing is.
+std::string parse(const std::string& text, Setting* setting) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos) return "no call number";
+  std::string operation = text.substr(0, colon);
+  size_t at = operation.find('@');
+  setting->call = operation.substr(0, at);
+  if (at != std::string::npos) {
+    setting->leaf = operation.substr(at + 1);
+    if (setting->leaf.empty()) return "an empty file name after '@'";
+  }
+  if (!isCallName(setting->call)) return "\"" + setting->call + "\" is no kind of host call";
+  const char* rest = text.c_str() + colon + 1;
+  char* end = nullptr;
+  errno = 0;
+  setting->number = std::strtol(rest, &end, 10);
+  if (end == rest || errno || setting->number < 1) return "the call number is not a whole number from 1 on";
+  if (*end == ':' && end[1] >= '0' && end[1] <= '9') {
+    rest = end + 1;
+    setting->err = static_cast<int>(std::strtol(rest, &end, 10));
+  }
+  if (*end == ':' && !end[1]) return "nothing after the last ':'";
+  std::string mode = *end == ':' ? end + 1 : end;
+  setting->fromThenOn = mode == "from";
+  setting->kill = mode == "kill";
+  if (!mode.empty() && !setting->fromThenOn && !setting->kill)
+    return "\"" + mode + "\" is neither an errno, \"from\" nor \"kill\"";
+  if (setting->kill && setting->err) return "a killed call has no errno";
+  return "";
+}
 
 int usualErrno(HostCall call) {
   switch (call) {
@@ -40,44 +104,51 @@ int usualErrno(HostCall call) {
   }
 }
 
-void logFired(HostCall call) {
+// The name of the file a call works on; "" when it has none.
+std::string leafOf(HostTarget target) {
+  std::string path;
+  if (target.path) {
+    path = target.path;
+  } else if (target.fd >= 0) {
+    char link[4096];
+    std::string proc = "/proc/self/fd/" + std::to_string(target.fd);
+    ssize_t size = readlink(proc.c_str(), link, sizeof link);
+    if (size > 0) path.assign(link, static_cast<size_t>(size));
+  }
+  return path.substr(path.rfind('/') + 1);
+}
+
+void logFired(HostCall call, const std::string& leaf) {
   const char* log = std::getenv("ROSTERHOP_FAULT_LOG");
   if (!log || !*log) return;
   // Raw calls, so the log itself never passes through the seam.
   int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
-  std::string line = std::string("fired ") + platform::hostCallName(call) + "\n";
+  std::string line = std::string("fired ") + platform::hostCallName(call) + " " + leaf + "\n";
   ssize_t ignored = write(fd, line.data(), line.size());
   (void)ignored;
   close(fd);
 }
 
-int decide(HostCall call) {
-  if (wantedCall != "any" && wantedCall != platform::hostCallName(call)) return 0;
+int decide(HostCall call, HostTarget target) {
+  if (wanted.call != "any" && wanted.call != platform::hostCallName(call)) return 0;
+  if (!wanted.leaf.empty() && fnmatch(wanted.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
   ++seen;
-  if (seen == wantedNumber || (fromThenOn && seen > wantedNumber)) {
-    logFired(call);
-    return wantedErrno ? wantedErrno : usualErrno(call);
-  }
-  return 0;
+  if (seen != wanted.number && !(wanted.fromThenOn && seen > wanted.number)) return 0;
+  logFired(call, leafOf(target));
+  if (wanted.kill) raise(SIGKILL);
+  return wanted.err ? wanted.err : usualErrno(call);
 }
 
 struct ArmFromEnvironment {
   ArmFromEnvironment() {
     const char* setting = std::getenv("ROSTERHOP_FAULT");
     if (!setting || !*setting) return;
-    char call[32] = {0};
-    char rest[32] = {0};
-    int fields = std::sscanf(setting, "%31[a-z]:%ld:%31s", call, &wantedNumber, rest);
-    if (fields < 2) return;
-    // What follows N: an errno, "from", or an errno and ":from".
-    char* mode = rest;
-    if (*rest >= '0' && *rest <= '9') {
-      wantedErrno = static_cast<int>(std::strtol(rest, &mode, 10));
-      if (*mode == ':') ++mode;
+    std::string problem = parse(setting, &wanted);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", setting, problem.c_str());
+      std::_Exit(badFaultStatus);
     }
-    fromThenOn = std::strcmp(mode, "from") == 0;
-    wantedCall = call;
     platform::setFaultHook(decide);
   }
 } armFromEnvironment;

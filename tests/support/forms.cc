@@ -1,29 +1,81 @@
 #include "support/forms.h"
 
-#include <dirent.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "support/files.h"
 
 bool operator==(const Contact& a, const Contact& b) {
   return a.uin == b.uin && a.name == b.name && a.notify == b.notify;
 }
 
+bool operator<(const Contact& a, const Contact& b) {
+  return std::tie(a.uin, a.name, a.notify) < std::tie(b.uin, b.name, b.notify);
+}
+
 std::string gimListText(const std::vector<Contact>& contacts) {
   std::string text;
-  for (const Contact& c : contacts) text += (c.notify ? "o" : "O") + std::to_string(c.uin) + "\t" + c.name + "\n";
+  for (const Contact& c : contacts) {
+    text += c.notify ? 'o' : 'O';
+    text += std::to_string(c.uin);
+    text += '\t';
+    text += c.name;
+    text += '\n';
+  }
   return text;
 }
 
-std::string numberedList(int count) {
+std::vector<Contact> numberedContacts(int count, int32_t firstUin, const std::string& prefix) {
   std::vector<Contact> contacts;
-  for (int uin = 1000; uin < 1000 + count; ++uin)
-    contacts.push_back({uin, "Contact number " + std::to_string(uin), uin % 2 == 0});
-  return gimListText(contacts);
+  for (int32_t uin = firstUin; uin < firstUin + count; ++uin)
+    contacts.push_back({uin, prefix + std::to_string(uin), (uin - firstUin) % 2 == 0});
+  return contacts;
+}
+
+std::string numberedList(int count) { return gimListText(numberedContacts(count)); }
+
+namespace {
+
+// splitmix64: a fixed, portable sequence, so every run builds the same list.
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
+};
+
+const char* const givenNames[] = {
+    "Alice", "Bob", "Carol", "Dave", "Eve", "Mallory", "Trent", "Peggy", "Victor", "Walter",
+    "Zoë", "Jürgen", "Søren", "Françoise", "José", "Ægir", "Łukasz", "Ярослав", "Анна",
+    "Δημήτρης", "李雷", "韩梅梅", "さくら", "민준", "Ömer", "Nguyễn", "Þóra", "Chloé"};
+const char* const decorations[] = {"", "", "", " (work)", "_be", " ☺", "2000", " — home",
+                                   "!!", " von Köln", "-san", "xX", " 🐧"};
+
+}  // namespace
+
+std::vector<Contact> mixedContacts(size_t n) {
+  Random random{0x526F737465724870ull + n};
+  std::vector<Contact> contacts;
+  contacts.reserve(n);
+  int64_t uin = 10000;
+  for (size_t i = 0; i < n; ++i) {
+    uin += 1 + static_cast<int64_t>(random.below(2000));  // distinct, 5 to 9 digits
+    std::string nickname = givenNames[random.below(std::size(givenNames))];
+    nickname += decorations[random.below(std::size(decorations))];
+    if (random.below(4) == 0) nickname += " " + std::to_string(random.below(100));
+    contacts.push_back({static_cast<int32_t>(uin), nickname, random.below(2) == 0});
+  }
+  return contacts;
 }
 
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts) {
@@ -57,6 +109,17 @@ std::multiset<std::string> lineSetOf(const std::string& listBytes) {
   return {lines.begin(), lines.end()};
 }
 
+std::string xattrOf(const std::string& name) {
+  // Written out here rather than taken from the tool: "%" as "%%", "/" as "%\".
+  std::string xattr = "user.haiku.";
+  for (char c : name) {
+    if (c == '%') xattr += "%%";
+    else if (c == '/') xattr += "%\\";
+    else xattr += c;
+  }
+  return xattr;
+}
+
 // The extended attributes of a host path whose names begin with prefix.
 static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
   Attrs attrs;
@@ -68,17 +131,16 @@ static Attrs xattrsOf(const std::string& hostPath, const std::string& prefix) {
     std::string name(names.data() + at);
     at += static_cast<ssize_t>(name.size()) + 1;
     if (name.rfind(prefix, 0) != 0) continue;
-    if (!readRawXattr(hostPath, name, &attrs[name])) ADD_FAILURE() << "cannot read " << name << " of " << hostPath;
+    if (!readRawXattr(hostPath, name, &attrs[name]))
+      throw std::runtime_error("cannot read " + name + " of " + hostPath);
   }
   return attrs;
 }
 
-Attrs rawAttrs(const std::string& hostPath) { return xattrsOf(hostPath, "user."); }
+Attrs rawAttrs(const std::string& hostPath) { return xattrsOf(hostPath, xattrOf("")); }
 
 std::string typed(uint32_t type, const std::string& data) {
-  std::string bytes;
-  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((type >> shift) & 0xFF);
-  return bytes + data;
+  return std::string(reinterpret_cast<const char*>(&type), sizeof type) + data;
 }
 
 std::string typedString(const std::string& data) { return typed(0x43535452, data); }
@@ -87,10 +149,10 @@ std::string typedBool(const std::string& data) { return typed(0x424F4F4C, data);
 Attrs writtenAttrs(const std::string& nickname, bool alert) {
   using namespace std::string_literals;
   return {
-      {"user.BEOS:TYPE", typedString("application/x-person\0"s)},
-      {"user.META:nickname", typedString(nickname + '\0')},
-      {"user.BECQ:onlinealert", typedBool(alert ? "1\0"s : "0\0"s)},
-      {"user.BECQ:authorised", typedString("1\0"s)},
+      {xattrOf("BEOS:TYPE"), typedString("application/x-person\0"s)},
+      {xattrOf("META:nickname"), typedString(nickname + '\0')},
+      {xattrOf("BECQ:onlinealert"), typedBool(alert ? "1\0"s : "0\0"s)},
+      {xattrOf("BECQ:authorised"), typedString("1\0"s)},
   };
 }
 
@@ -99,41 +161,14 @@ void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& a
   for (const auto& [name, value] : attrs) writeRawXattr(root.host(beosPath), name, value);
 }
 
-mode_t permissionsOf(const std::string& hostPath) {
-  struct stat info {};
-  EXPECT_EQ(0, stat(hostPath.c_str(), &info)) << hostPath;
-  return info.st_mode & 07777;
-}
-
-// The names in a host directory; false when it cannot be listed.
-static bool listNames(const std::string& hostDir, std::set<std::string>* names) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return false;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names->insert(name);
-  }
-  closedir(dir);
-  return true;
-}
-
-std::set<std::string> entriesOf(const std::string& hostDir) {
-  std::set<std::string> names;
-  if (!listNames(hostDir, &names)) ADD_FAILURE() << "cannot list " << hostDir;
-  return names;
-}
-
 std::map<std::string, EntryState> snapshotDir(const std::string& hostDir) {
-  std::set<std::string> names;
-  listNames(hostDir, &names);
   std::map<std::string, EntryState> entries;
-  for (const std::string& name : names) {
+  if (!existsAt(hostDir)) return entries;
+  for (const std::string& name : entriesOf(hostDir)) {
     std::string path = hostDir + "/" + name;
     EntryState& state = entries[name];
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    state.data = bytes.str();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) state.data = readWhole(path);
     state.xattrs = xattrsOf(path, "");
   }
   return entries;

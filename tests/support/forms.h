@@ -1,9 +1,11 @@
-// Gim-ICQ lists and ICBM person files as the tests lay them out and read
-// them back, and what a run left in a host directory.
+// The two forms of a list as tests, fuzz targets and the benchmark build
+// them and read them back: Gim-ICQ list text, typed attribute values and
+// person files; and what a run left in a host directory.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -13,18 +15,26 @@
 #include "support/paths.h"
 #include "support/temp_root.h"
 
+// One contact as the forms carry it.
 struct Contact {
   int32_t uin;
   std::string name;
-  int notify;  // the alert: on for any value but 0
+  int32_t notify;  // the alert: on for any value but 0
 };
 bool operator==(const Contact& a, const Contact& b);
+bool operator<(const Contact& a, const Contact& b);
 
 // The list file's bytes the Gim-ICQ writer gives for these contacts.
 std::string gimListText(const std::vector<Contact>& contacts);
-// A list of count contacts, UINs from 1000 on, each named "Contact number"
-// and its UIN, the alert on for the first and every other one after it.
+// count contacts, UINs from firstUin on, each named prefix and its UIN, the
+// alert on for the first and every other one after it.
+std::vector<Contact> numberedContacts(int count, int32_t firstUin = 1000,
+                                      const std::string& prefix = "Contact number ");
+// The list text of numberedContacts(count).
 std::string numberedList(int count);
+// n contacts with distinct UINs, nicknames of mixed length and script (some
+// not ASCII) and both alert states; the same n always gives the same list.
+std::vector<Contact> mixedContacts(size_t n);
 // The contacts of a list text the Gim-ICQ writer made, in line order; false
 // when a line is not of the writer's form.
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts);
@@ -34,11 +44,14 @@ std::vector<std::string> linesOf(const std::string& text);
 // directory's order, which is the file system's.
 std::multiset<std::string> lineSetOf(const std::string& listBytes);
 
-// Every "user." extended attribute of a host path, by its full name, with
-// its raw value (the four type bytes, then the data).
+// Typed attributes by their extended attribute's full name, with its raw
+// value: the type code, then the data.
 using Attrs = std::map<std::string, std::string>;
+// The extended attribute that holds the typed attribute name.
+std::string xattrOf(const std::string& name);
+// Every typed attribute of a host path.
 Attrs rawAttrs(const std::string& hostPath);
-// A raw value: the type code's four bytes, most significant first, then
+// A raw value: the type code's four bytes in the host's byte order, then
 // data; and the two types the person files hold.
 std::string typed(uint32_t type, const std::string& data);
 std::string typedString(const std::string& data);
@@ -51,12 +64,8 @@ Attrs writtenAttrs(const std::string& nickname, bool alert);
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
                const std::string& data = "");
 
-// The permission bits of a host path; fails the test when it is not there.
-mode_t permissionsOf(const std::string& hostPath);
-// The names in a host directory; fails the test when it cannot be listed.
-std::set<std::string> entriesOf(const std::string& hostDir);
 // One host file or directory entry: its data and every extended attribute,
-// "user." or not.
+// typed attribute or not.
 struct EntryState {
   std::string data;
   Attrs xattrs;

@@ -52,3 +52,7 @@ std::string bothExisted() {
   return "The file specified by path already exists. (This is okay)\n"
          "The file specified by path already exists. (This is okay)\n";
 }
+
+std::string failureLine(const std::string& hostRoot, const std::string& beosPath, const std::string& reason) {
+  return "rosterhop: " + hostRoot + beosPath + ": " + reason + "\n";
+}

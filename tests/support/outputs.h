@@ -23,3 +23,7 @@ std::string icbmWriting(int tuin, const std::string& directoryMessages, const st
 // one that found both there.
 std::string bothCreated(int tuin);
 std::string bothExisted();
+
+// The line on standard error of a failure at the BeOS path beosPath, whose
+// host directory is hostRoot, for the system's reason.
+std::string failureLine(const std::string& hostRoot, const std::string& beosPath, const std::string& reason);

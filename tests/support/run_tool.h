@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-struct ToolRun {
-  std::string out;  // standard output, whole
-  std::string err;  // standard error, whole
-  int status;       // exit status, or 128 + the signal that ended it
-};
+#include "support/process.h"
 
-// Runs binary with args (the program name is added) under the BeOS root
-// root; env holds further NAME=value settings. Standard input is empty.
+using ToolRun = ProcessRun;
+
+// The command line that runs binary with args (the program name is added).
+std::vector<std::string> toolCommand(const std::vector<std::string>& args, const char* binary = ROSTERHOP_BINARY);
+
+// Runs binary with args under the BeOS root root; env holds further
+// NAME=value settings.
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
                 const std::vector<std::string>& env = {}, const char* binary = ROSTERHOP_BINARY);
 

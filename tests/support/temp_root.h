@@ -1,7 +1,10 @@
-// A fresh host directory that stands for the BeOS root during one test.
+// A fresh host directory that stands for the BeOS root during one test,
+// removed with all it holds when the object goes. Failures throw.
 #pragma once
 
 #include <string>
+
+#include "support/files.h"
 
 class TempRoot {
  public:
@@ -20,7 +23,7 @@ class TempRoot {
   void makeDirs(const std::string& beosPath) const;
   // Creates or replaces a file with exactly these bytes (parents made).
   void writeFile(const std::string& beosPath, const std::string& bytes) const;
-  // The whole content of a file; fails the test when it cannot be read.
+  // The whole content of a file.
   std::string readFile(const std::string& beosPath) const;
   bool exists(const std::string& beosPath) const;
 
@@ -28,9 +31,3 @@ class TempRoot {
   std::string dir_;
   bool useAsRoot_;
 };
-
-// The raw value of the extended attribute xattrName ("user.META:nickname")
-// of a host path, read with getxattr(2) itself; false when it is missing.
-bool readRawXattr(const std::string& hostPath, const std::string& xattrName, std::string* value);
-// Sets one with setxattr(2) itself.
-void writeRawXattr(const std::string& hostPath, const std::string& xattrName, const std::string& value);

@@ -1,6 +1,8 @@
 // Directories: listing their entries and creating new ones.
 #pragma once
 
+#include <memory>
+
 #include <Entry.h>
 #include <Node.h>
 
@@ -8,24 +10,23 @@ class BDirectory : public BNode {
  public:
   BDirectory();
   // Opens the directory at path for reading its entries.
-  explicit BDirectory(const char* path);
-  ~BDirectory() override;
+  BDirectory(const char* path);
+  virtual ~BDirectory();
 
-  // Opens the directory at path; returns InitCheck().
+  // Opens the directory at path, a final link followed; returns InitCheck().
   status_t SetTo(const char* path);
-  using BNode::SetTo;
 
-  // The number of entries GetNextEntry yields ("." and ".." never count),
-  // or a negative status when the directory is not open. The entries then
-  // start again at the first.
-  int32_t CountEntries();
-  // Starts the entries again at the first.
-  status_t Rewind();
   // Sets entry to the next entry, its path the directory's, "/" and the
   // name (traverse true gives B_BAD_VALUE, as for BEntry::SetTo);
   // B_ENTRY_NOT_FOUND after the last, the entry then unset. The order is
   // the host file system's.
-  status_t GetNextEntry(BEntry* entry, bool traverse = false);
+  virtual status_t GetNextEntry(BEntry* entry, bool traverse = false);
+  // Starts the entries again at the first.
+  virtual status_t Rewind();
+  // The number of entries GetNextEntry yields ("." and ".." never count),
+  // or a negative status when the directory is not open. The entries then
+  // start again at the first.
+  virtual int32 CountEntries();
 
   // Creates the directory at the absolute path (its parent must exist),
   // whatever this object is set to: B_OK, B_FILE_EXISTS or another status.
@@ -33,9 +34,6 @@ class BDirectory : public BNode {
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
-  status_t Open(const char* path) override;
-  void Release() override;
-
   struct Listing;
-  Listing* listing_ = nullptr;
+  std::unique_ptr<Listing> listing_;
 };

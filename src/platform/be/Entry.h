@@ -1,18 +1,24 @@
 // Entries: a path, whether or not anything is there yet.
 #pragma once
 
-#include <SupportDefs.h>
+#include <string>
 
-class BNode;
-class BDirectory;
+#include <Statable.h>
 
-class BEntry {
+class BEntry : public BStatable {
  public:
   BEntry();
   BEntry(const char* path, bool traverse = false);
-  ~BEntry();
-  BEntry(const BEntry&) = delete;
-  BEntry& operator=(const BEntry&) = delete;
+  BEntry(const BEntry& entry);
+  virtual ~BEntry();
+  BEntry& operator=(const BEntry& entry);
+
+  // B_OK exactly when the entry names a path.
+  status_t InitCheck() const;
+  // Whether anything is at the path named, a link included.
+  bool Exists() const;
+  // The status of what the path names, a final link itself.
+  status_t GetStat(struct stat* stat) const override;
 
   // Names path; B_OK when the path's directory exists (the entry itself
   // need not). A final link is never followed: traverse true gives
@@ -20,12 +26,7 @@ class BEntry {
   status_t SetTo(const char* path, bool traverse = false);
   // Releases the entry; it may be set again.
   void Unset();
-  status_t InitCheck() const;
 
-  // Whether an entry exists at the path named.
-  bool Exists() const;
-  // Whether the path names a directory, a final link followed.
-  bool IsDirectory() const;
   // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256.
   status_t GetName(char* buffer) const;
   // Moves the entry to the absolute path; with clobber an entry there is
@@ -35,12 +36,14 @@ class BEntry {
   // Removes the entry from its directory (files and links only).
   status_t Remove();
 
-  // The BeOS path the entry names ("" when unset).
-  const char* Path() const;
-
  private:
+  // A node is opened, and a listed entry named, by the BeOS path itself.
   friend class BNode;
   friend class BDirectory;
-  struct Data;
-  Data* data_;
+
+  status_t ChangeOwner(uid_t owner, gid_t group) override;
+  status_t ChangePermissions(mode_t permissions) override;
+
+  std::string path_;
+  status_t status_ = B_NO_INIT;
 };

@@ -7,23 +7,22 @@
 class BFile : public BNode {
  public:
   BFile();
-  BFile(const char* path, uint32_t openMode);
+  BFile(const char* path, uint32 openMode);
+  virtual ~BFile();
 
-  // Opens path in openMode (B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE, with
-  // B_CREATE_FILE, B_ERASE_FILE and B_FAIL_IF_EXISTS as wanted); new files
-  // get permissions (0666 unless given) less the umask. B_FAIL_IF_EXISTS
-  // creates the file, and gives B_FILE_EXISTS for anything already at the
-  // path, a link included. Returns InitCheck().
-  status_t SetTo(const char* path, uint32_t openMode, mode_t permissions = 0666);
-  using BNode::SetTo;
+  // Opens path, a final link followed, with openMode: B_READ_ONLY,
+  // B_WRITE_ONLY or B_READ_WRITE, with B_CREATE_FILE, B_ERASE_FILE and
+  // B_FAIL_IF_EXISTS as wanted (and any other open(2) flag). A new file
+  // gets 0666 less the umask; with B_CREATE_FILE | B_FAIL_IF_EXISTS
+  // anything already at the path, a link included, gives B_FILE_EXISTS.
+  // Whatever kind of node is there is opened; only reading it may fail.
+  // Returns InitCheck().
+  status_t SetTo(const char* path, uint32 openMode);
 
   // Reads up to size bytes at the current position, which moves on; the
   // count (0 at end of file), or a negative status.
-  ssize_t Read(void* buffer, size_t size);
+  virtual ssize_t Read(void* buffer, size_t size);
   // Writes size bytes at the current position, which moves on; the count
-  // written (short only on failure part way), or a negative status. What
-  // was written is in the file when it returns.
-  ssize_t Write(const void* buffer, size_t size);
-  // The file's size in bytes.
-  status_t GetSize(off_t* size) const;
+  // written (short only on failure part way), or a negative status.
+  virtual ssize_t Write(const void* buffer, size_t size);
 };

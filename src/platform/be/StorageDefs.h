@@ -1,12 +1,15 @@
-// Open modes of files.
+// Open modes of files: open(2)'s own flags, which a BFile passes on as they
+// are (so O_NONBLOCK may be added to them too).
 #pragma once
 
-#include <SupportDefs.h>
+#include <fcntl.h>
 
-// Open modes of BFile.
-constexpr uint32_t B_READ_ONLY = 0;
-constexpr uint32_t B_WRITE_ONLY = 1;
-constexpr uint32_t B_READ_WRITE = 2;
-constexpr uint32_t B_CREATE_FILE = 0x200;
-constexpr uint32_t B_ERASE_FILE = 0x400;
-constexpr uint32_t B_FAIL_IF_EXISTS = 0x800;  // with B_CREATE_FILE: fail when the file exists
+#define B_READ_ONLY O_RDONLY
+#define B_WRITE_ONLY O_WRONLY
+#define B_READ_WRITE O_RDWR
+#define B_FAIL_IF_EXISTS O_EXCL  // with B_CREATE_FILE: fail when anything is at the path
+#define B_CREATE_FILE O_CREAT
+#define B_ERASE_FILE O_TRUNC
+
+// Room for a leaf name and its NUL, as Haiku gives it.
+#define B_FILE_NAME_LENGTH 256

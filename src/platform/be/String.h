@@ -45,6 +45,8 @@ class BString {
 
   // Appends; each returns this text, so appends chain left to right.
   BString& operator<<(const char* string);
+  // Bytes after a NUL inside string come out as NULs, as in the Be API.
+  BString& operator<<(const BString& string);
   // The decimal digits, '-' first when negative, no leading zeros.
   BString& operator<<(int value);
 

@@ -1,4 +1,6 @@
 // Directories: listing their entries and creating new ones.
+#include <Directory.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/entry_data.h"
 #include "platform/posix/host.h"
-#include <Directory.h>
-#include <Entry.h>
-#include <File.h>
-#include <Node.h>
-#include <TypeConstants.h>
 
 using platform::hostCall;
 using platform::HostCall;
@@ -33,7 +29,7 @@ struct BDirectory::Listing {
   status_t Next(int fd, const char** name) {
     for (;;) {
       if (next == end) {
-        ssize_t got = hostCall(HostCall::ReadDir, [&] { return getdents64(fd, batch, sizeof batch); });
+        ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
         if (got < 0) return statusFromErrno(errno);
         if (got == 0) {
           *name = nullptr;
@@ -56,7 +52,7 @@ struct BDirectory::Listing {
   // Moving back to the start is part of reading the entries.
   status_t Rewind(int fd) {
     next = end = 0;
-    return platform::hostStatus(HostCall::Seek, [&] { return lseek(fd, 0, SEEK_SET); });
+    return platform::hostStatus(HostCall::Seek, fd, [&] { return lseek(fd, 0, SEEK_SET); });
   }
 };
 
@@ -64,27 +60,21 @@ BDirectory::BDirectory() = default;
 
 BDirectory::BDirectory(const char* path) { SetTo(path); }
 
-BDirectory::~BDirectory() { Unset(); }
+BDirectory::~BDirectory() = default;
 
-status_t BDirectory::SetTo(const char* path) { return Open(path); }
-
-status_t BDirectory::Open(const char* path) {
+status_t BDirectory::SetTo(const char* path) {
   if (OpenPath(path, O_RDONLY | O_DIRECTORY) != B_OK) return status_;
-  listing_ = new Listing;
+  if (!listing_) listing_ = std::make_unique<Listing>();
+  listing_->next = listing_->end = 0;
   listing_->path = path;
   while (!listing_->path.empty() && listing_->path.back() == '/') listing_->path.pop_back();
   return B_OK;
 }
 
-void BDirectory::Release() {
-  delete listing_;
-  listing_ = nullptr;
-}
-
-int32_t BDirectory::CountEntries() {
+int32 BDirectory::CountEntries() {
   status_t status = Rewind();
   if (status != B_OK) return status;
-  int32_t count = 0;
+  int32 count = 0;
   const char* name = nullptr;
   while ((status = listing_->Next(fd_, &name)) == B_OK && name) ++count;
   if (status != B_OK) return status;
@@ -93,8 +83,9 @@ int32_t BDirectory::CountEntries() {
   return status == B_OK ? count : status;
 }
 
+// A directory that was unset has no listing to read.
 status_t BDirectory::Rewind() {
-  if (!listing_) return B_NO_INIT;
+  if (!listing_ || fd_ < 0) return B_NO_INIT;
   return listing_->Rewind(fd_);
 }
 
@@ -103,13 +94,13 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   entry->Unset();
   // Links are not followed, as for BEntry::SetTo.
   if (traverse) return B_BAD_VALUE;
-  if (!listing_) return B_NO_INIT;
+  if (!listing_ || fd_ < 0) return B_NO_INIT;
   const char* name = nullptr;
   status_t status = listing_->Next(fd_, &name);
   if (status != B_OK) return status;
   if (!name) return B_ENTRY_NOT_FOUND;
-  entry->data_->path.assign(listing_->path).append("/").append(name);
-  entry->data_->status = B_OK;
+  entry->path_.assign(listing_->path).append("/").append(name);
+  entry->status_ = B_OK;
   return B_OK;
 }
 
@@ -117,7 +108,7 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   std::string host;
   status_t status = platform::hostPath(path, &host);
   if (status != B_OK) return status;
-  status = platform::hostStatus(HostCall::Mkdir, [&] { return mkdir(host.c_str(), 0777); });
+  status = platform::hostStatus(HostCall::Mkdir, host.c_str(), [&] { return mkdir(host.c_str(), 0777); });
   if (status == B_OK && dir) status = dir->SetTo(path);
   return status;
 }

@@ -1,4 +1,7 @@
 // Entries: a BeOS path, whether or not anything is there yet.
+#include <Entry.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,15 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/entry_data.h"
 #include "platform/posix/host.h"
-#include <Directory.h>
-#include <Entry.h>
-#include <File.h>
-#include <Node.h>
-#include <TypeConstants.h>
 
-using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
 using platform::statusFromErrno;
@@ -27,21 +23,34 @@ constexpr size_t maxNameLength = 255;
 // The leaf of a path: what follows its last '/'.
 const char* leafOf(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
 
-// Stats what a BeOS path names; follow says whether a final link is followed.
-status_t statPath(const std::string& path, struct stat* st, bool follow) {
+// Makes one host call of kind, given the host path of an entry's BeOS path;
+// an entry that is not set is not looked for.
+template <typename Call>
+status_t onHostPath(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
+  if (entryStatus != B_OK) return entryStatus;
   std::string host;
   status_t status = platform::hostPath(path.c_str(), &host);
   if (status != B_OK) return status;
-  return hostStatus(HostCall::Stat, [&] { return follow ? stat(host.c_str(), st) : lstat(host.c_str(), st); });
+  return hostStatus(kind, host.c_str(), [&] { return call(host.c_str()); });
+}
+
+// Stats what a BeOS path names; follow says whether a final link is followed.
+status_t statPath(const std::string& path, struct stat* st, bool follow) {
+  return onHostPath(B_OK, path, HostCall::Stat,
+                    [&](const char* host) { return follow ? stat(host, st) : lstat(host, st); });
 }
 
 }  // namespace
 
-BEntry::BEntry() : data_(new Data) {}
+BEntry::BEntry() = default;
 
-BEntry::BEntry(const char* path, bool traverse) : data_(new Data) { SetTo(path, traverse); }
+BEntry::BEntry(const char* path, bool traverse) { SetTo(path, traverse); }
 
-BEntry::~BEntry() { delete data_; }
+BEntry::BEntry(const BEntry& entry) = default;
+
+BEntry::~BEntry() = default;
+
+BEntry& BEntry::operator=(const BEntry& entry) = default;
 
 status_t BEntry::SetTo(const char* path, bool traverse) {
   Unset();
@@ -50,9 +59,9 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
   // Links are never followed: a link's target is a host path, which a BeOS
   // path cannot name.
   if (status == B_OK && traverse) status = B_BAD_VALUE;
-  if (status != B_OK) return data_->status = status;
+  if (status != B_OK) return status_ = status;
   std::string beos = path;
-  if (std::strlen(leafOf(beos)) > maxNameLength) return data_->status = B_NAME_TOO_LONG;
+  if (std::strlen(leafOf(beos)) > maxNameLength) return status_ = B_NAME_TOO_LONG;
 
   // The entry itself need not exist, but the directory it would be in must.
   std::string parent = beos.substr(0, beos.rfind('/'));
@@ -60,56 +69,63 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
   // A link to a directory serves as one, as it does on the host.
   status = statPath(parent.empty() ? "/" : parent, &st, true);
   if (status == B_OK && !S_ISDIR(st.st_mode)) status = statusFromErrno(ENOTDIR);
-  if (status != B_OK) return data_->status = status;
-  data_->path = std::move(beos);
-  return data_->status = B_OK;
+  if (status != B_OK) return status_ = status;
+  path_ = std::move(beos);
+  return status_ = B_OK;
 }
 
 void BEntry::Unset() {
-  data_->path.clear();
-  data_->status = B_NO_INIT;
+  path_.clear();
+  status_ = B_NO_INIT;
 }
 
-status_t BEntry::InitCheck() const { return data_->status; }
-
-const char* BEntry::Path() const { return data_->path.c_str(); }
+status_t BEntry::InitCheck() const { return status_; }
 
 bool BEntry::Exists() const {
   struct stat st;
-  return data_->status == B_OK && statPath(data_->path, &st, false) == B_OK;
+  return GetStat(&st) == B_OK;
 }
 
-bool BEntry::IsDirectory() const {
-  struct stat st;
-  return data_->status == B_OK && statPath(data_->path, &st, true) == B_OK && S_ISDIR(st.st_mode);
+status_t BEntry::GetStat(struct stat* st) const {
+  if (!st) return B_BAD_VALUE;
+  return status_ != B_OK ? status_ : statPath(path_, st, false);
 }
 
 status_t BEntry::GetName(char* buffer) const {
-  if (data_->status != B_OK) return data_->status;
+  if (status_ != B_OK) return status_;
   if (!buffer) return B_BAD_VALUE;
-  std::snprintf(buffer, maxNameLength + 1, "%s", leafOf(data_->path));
+  std::snprintf(buffer, maxNameLength + 1, "%s", leafOf(path_));
   return B_OK;
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {
-  if (data_->status != B_OK) return data_->status;
+  if (status_ != B_OK) return status_;
   std::string from, to;
-  status_t status = platform::hostPath(data_->path.c_str(), &from);
+  status_t status = platform::hostPath(path_.c_str(), &from);
   if (status == B_OK) status = platform::hostPath(path, &to);
   if (status != B_OK) return status;
   if (!clobber) {
     struct stat st;
     if (statPath(path, &st, false) == B_OK) return B_FILE_EXISTS;
   }
-  status = hostStatus(HostCall::Rename, [&] { return rename(from.c_str(), to.c_str()); });
-  if (status == B_OK) data_->path = path;
+  status = hostStatus(HostCall::Rename, from.c_str(), [&] { return rename(from.c_str(), to.c_str()); });
+  if (status == B_OK) path_ = path;
   return status;
 }
 
 status_t BEntry::Remove() {
-  if (data_->status != B_OK) return data_->status;
-  std::string host;
-  status_t status = platform::hostPath(data_->path.c_str(), &host);
-  if (status != B_OK) return status;
-  return hostStatus(HostCall::Unlink, [&] { return unlink(host.c_str()); });
+  return onHostPath(status_, path_, HostCall::Unlink, [](const char* host) { return unlink(host); });
+}
+
+// By path, a final link itself, as the entry names it.
+status_t BEntry::ChangeOwner(uid_t owner, gid_t group) {
+  return onHostPath(status_, path_, HostCall::Chown,
+                    [&](const char* host) { return lchown(host, owner, group); });
+}
+
+// A link's own bits cannot change on Linux, and the host says so.
+status_t BEntry::ChangePermissions(mode_t permissions) {
+  return onHostPath(status_, path_, HostCall::Chmod, [&](const char* host) {
+    return fchmodat(AT_FDCWD, host, permissions, AT_SYMLINK_NOFOLLOW);
+  });
 }

@@ -1,16 +1,14 @@
-// Nodes: opening, releasing, syncing, permissions and ownership.
+// Nodes: opening, releasing, status, syncing, permissions and ownership.
+#include <Node.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/posix/host.h"
-#include <Directory.h>
 #include <Entry.h>
-#include <File.h>
-#include <Node.h>
-#include <TypeConstants.h>
+#include "platform/posix/host.h"
 
 using platform::hostCall;
 using platform::hostStatus;
@@ -19,87 +17,76 @@ using platform::statusFromErrno;
 
 BNode::BNode() = default;
 
-BNode::BNode(const char* path) { Open(path); }
+BNode::BNode(const BEntry* entry) { SetTo(entry); }
 
-BNode::~BNode() { Unset(); }
+BNode::BNode(const char* path) { SetTo(path); }
 
-status_t BNode::SetTo(const char* path) { return Open(path); }
+BNode::~BNode() { Close(); }
+
+status_t BNode::InitCheck() const { return status_; }
+
+status_t BNode::GetStat(struct stat* st) const {
+  if (fd_ < 0) return B_NO_INIT;
+  if (!st) return B_BAD_VALUE;
+  return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
+}
 
 status_t BNode::SetTo(const BEntry* entry) {
   if (!entry || entry->InitCheck() != B_OK) {
     Unset();
     return status_ = B_BAD_VALUE;
   }
-  return Open(entry->Path());
+  return SetTo(entry->path_.c_str());
 }
 
-// O_NONBLOCK: a node is opened only for its attributes and metadata, and a
-// FIFO among the entries must not stop the run waiting for a writer.
-status_t BNode::Open(const char* path) { return OpenPath(path, O_RDONLY | O_NONBLOCK); }
+// O_NONBLOCK: a node is opened only for its attributes and status, and a
+// FIFO must not stop the run waiting for a writer. A final link is refused
+// by that open and then opened itself, as a descriptor that only names it.
+status_t BNode::SetTo(const char* path) {
+  if (OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW) == B_LINK_LIMIT &&
+      OpenPath(path, O_PATH | O_NOFOLLOW) == B_OK)
+    link_ = true;
+  return status_;
+}
 
 void BNode::Unset() {
-  Release();
-  if (fd_ >= 0) {
-    // Nothing written through a node is lost when close fails, so its
-    // result tells no caller anything.
-    hostCall(HostCall::Close, [&] { return close(fd_); });
-  }
-  fd_ = -1;
+  Close();
   status_ = B_NO_INIT;
 }
 
-status_t BNode::InitCheck() const { return status_; }
-
-status_t BNode::OpenHost(const char* hostPath, int flags, mode_t mode) {
+status_t BNode::OpenPath(const char* path, int flags) {
   Unset();
-  int fd = hostCall(HostCall::Open, [&] { return open(hostPath, flags | O_CLOEXEC, mode); });
+  std::string host;
+  status_t mapped = platform::hostPath(path, &host);
+  if (mapped != B_OK) return status_ = mapped;
+  int fd = hostCall(HostCall::Open, host.c_str(), [&] { return open(host.c_str(), flags | O_CLOEXEC, 0666); });
   if (fd < 0) return status_ = statusFromErrno(errno);
   fd_ = fd;
   return status_ = B_OK;
 }
 
-status_t BNode::OpenPath(const char* path, int flags, mode_t mode) {
-  std::string host;
-  status_t mapped = platform::hostPath(path, &host);
-  if (mapped != B_OK) {
-    Unset();
-    return status_ = mapped;
+void BNode::Close() {
+  if (fd_ >= 0) {
+    // Nothing written through a node is lost when close fails, so its
+    // result tells no caller anything.
+    hostCall(HostCall::Close, fd_, [&] { return close(fd_); });
   }
-  return OpenHost(host.c_str(), flags, mode);
+  fd_ = -1;
+  link_ = false;
 }
 
 status_t BNode::Sync() {
   if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Fsync, [&] { return fsync(fd_); });
+  return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
-namespace {
-
-// Changes the owner, the group or both; -1 keeps one as it is.
-status_t chownNode(int fd, uid_t owner, gid_t group) {
-  if (fd < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chown, [&] { return fchown(fd, owner, group); });
-}
-
-}  // namespace
-
-status_t BNode::GetPermissions(mode_t* permissions) const {
-  return platform::statField(fd_, permissions, [](const struct stat& st) { return st.st_mode & 07777; });
-}
-
-status_t BNode::SetPermissions(mode_t permissions) {
+// The descriptor itself, so that a link's owner is the link's.
+status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
   if (fd_ < 0) return B_NO_INIT;
-  return hostStatus(HostCall::Chmod, [&] { return fchmod(fd_, permissions & 07777); });
+  return hostStatus(HostCall::Chown, fd_, [&] { return fchownat(fd_, "", owner, group, AT_EMPTY_PATH); });
 }
 
-status_t BNode::GetOwner(uid_t* owner) const {
-  return platform::statField(fd_, owner, [](const struct stat& st) { return st.st_uid; });
+status_t BNode::ChangePermissions(mode_t permissions) {
+  if (fd_ < 0) return B_NO_INIT;
+  return hostStatus(HostCall::Chmod, fd_, [&] { return fchmod(fd_, permissions); });
 }
-
-status_t BNode::SetOwner(uid_t owner) { return chownNode(fd_, owner, static_cast<gid_t>(-1)); }
-
-status_t BNode::GetGroup(gid_t* group) const {
-  return platform::statField(fd_, group, [](const struct stat& st) { return st.st_gid; });
-}
-
-status_t BNode::SetGroup(gid_t group) { return chownNode(fd_, static_cast<uid_t>(-1), group); }

@@ -129,6 +129,15 @@ BString& BString::operator<<(const char* string) {
   return *this;
 }
 
+BString& BString::operator<<(const BString& string) {
+  const int32 start = Length();
+  appendBytes(string.String(), string.Length());
+  if (string.Length() == 0) return *this;
+  if (char* nul = static_cast<char*>(memchr(data_ + start, 0, static_cast<size_t>(string.Length()))))
+    memset(nul, 0, static_cast<size_t>(data_ + Length() - nul));
+  return *this;
+}
+
 BString& BString::operator<<(int value) {
   // Digits of the magnitude, built from the end; INT_MIN has no positive twin.
   char digits[12];

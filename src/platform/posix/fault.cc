@@ -25,6 +25,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::SetXattr: return "setxattr";
     case HostCall::Chmod: return "chmod";
     case HostCall::Chown: return "chown";
+    case HostCall::Lock: return "flock";
   }
   return "unknown";
 }

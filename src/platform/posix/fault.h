@@ -21,11 +21,22 @@ enum class HostCall {
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)
   Chown,     // fchown(2)
+  Lock,      // flock(2)
+};
+
+// What a host call works on: a host path, or an open descriptor. A fault
+// can then name the operation ("the sync of the new list") rather than a
+// position among calls of its kind, which any added call would shift.
+struct HostTarget {
+  HostTarget(const char* hostPath) : path(hostPath) {}
+  HostTarget(int descriptor) : fd(descriptor) {}
+  const char* path = nullptr;
+  int fd = -1;
 };
 
 // Called before each host call; a nonzero result is the errno with which
 // that call fails instead of being made.
-using FaultHook = int (*)(HostCall call);
+using FaultHook = int (*)(HostCall call, HostTarget target);
 
 // Installs hook (null removes it).
 void setFaultHook(FaultHook hook);

@@ -2,8 +2,6 @@
 // the one way every host call is made.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
@@ -27,12 +25,13 @@ extern FaultHook faultHook;
 // B_BAD_VALUE for a null or relative path, B_ENTRY_NOT_FOUND for "".
 status_t hostPath(const char* beosPath, std::string* host);
 
-// Makes one host call of kind unless the fault seam fails it first, in
-// which case the call is not made and the result is -1 with errno set.
+// Makes one host call of kind on target unless the fault seam fails it
+// first, in which case the call is not made and the result is -1 with errno
+// set.
 template <typename Call>
-auto hostCall(HostCall kind, Call call) -> decltype(call()) {
+auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(call()) {
   if (faultHook) {
-    if (int err = faultHook(kind)) {
+    if (int err = faultHook(kind, target)) {
       errno = err;
       return -1;
     }
@@ -42,18 +41,8 @@ auto hostCall(HostCall kind, Call call) -> decltype(call()) {
 
 // The same for a call that only succeeds or fails: B_OK or its status.
 template <typename Call>
-status_t hostStatus(HostCall kind, Call call) {
-  return hostCall(kind, call) < 0 ? statusFromErrno(errno) : B_OK;
-}
-
-// One field of an open descriptor's status, taken from it by pick.
-template <typename T, typename Pick>
-status_t statField(int fd, T* field, Pick pick) {
-  if (fd < 0) return B_NO_INIT;
-  struct stat st;
-  status_t status = hostStatus(HostCall::Stat, [&] { return fstat(fd, &st); });
-  if (status == B_OK) *field = pick(st);
-  return status;
+status_t hostStatus(HostCall kind, HostTarget target, Call call) {
+  return hostCall(kind, target, call) < 0 ? statusFromErrno(errno) : B_OK;
 }
 
 }  // namespace platform

@@ -1,0 +1,20 @@
+// The largest things the Gim-ICQ reader and writer hold. The tool's test
+// build is compiled with ROSTERHOP_SMALL_LIMITS, so that a test reaches each
+// limit with a small input; the tool as shipped has the real ones.
+#pragma once
+
+#include <cstdint>
+
+struct ListLimits {
+  int32_t lineBytes;       // the longest line a text holds, its line feed included
+  double reservedRecords;  // the most records the table is sized for ahead
+};
+
+inline constexpr ListLimits shippedLimits = {INT32_MAX, 1 << 24};
+inline constexpr ListLimits smallLimits = {256 * 1024, 1 << 12};
+
+#ifdef ROSTERHOP_SMALL_LIMITS
+inline constexpr ListLimits listLimits = smallLimits;
+#else
+inline constexpr ListLimits listLimits = shippedLimits;
+#endif

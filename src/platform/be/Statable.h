@@ -1,0 +1,37 @@
+// What can be stat'ed: a node, or an entry's node as the entry names it (a
+// final link not followed).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <SupportDefs.h>
+
+class BStatable {
+ public:
+  virtual ~BStatable();
+
+  // The host's status of the node; B_NO_INIT when nothing is set.
+  virtual status_t GetStat(struct stat* stat) const = 0;
+
+  // Whether the node is a plain file, a directory or a link; false when it
+  // cannot be stat'ed.
+  bool IsFile() const;
+  bool IsDirectory() const;
+  bool IsSymLink() const;
+
+  // Owner, group and permission bits (the low 12 bits of the mode).
+  status_t GetOwner(uid_t* owner) const;
+  status_t SetOwner(uid_t owner);
+  status_t GetGroup(gid_t* group) const;
+  status_t SetGroup(gid_t group);
+  status_t GetPermissions(mode_t* permissions) const;
+  status_t SetPermissions(mode_t permissions);
+  // The node's data size in bytes.
+  status_t GetSize(off_t* size) const;
+
+ private:
+  // Changes owner and group (-1 keeps one) or the permission bits.
+  virtual status_t ChangeOwner(uid_t owner, gid_t group) = 0;
+  virtual status_t ChangePermissions(mode_t permissions) = 0;
+};

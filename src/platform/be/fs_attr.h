@@ -1,0 +1,9 @@
+// An attribute's type and size, as BNode::GetAttrInfo() gives them.
+#pragma once
+
+#include <SupportDefs.h>
+
+typedef struct attr_info {
+  uint32 type;
+  off_t size;  // bytes of data, the type bytes not counted
+} attr_info;

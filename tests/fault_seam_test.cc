@@ -1,0 +1,40 @@
+// The test build's fault setting: one that cannot be read stops the run
+// before it starts, so a misspelt fault never passes for a run it spared.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/forms.h"
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
+  const char* settings[] = {
+      "wirte:1",           // a misspelt kind
+      "Write:1",           // kinds are lower case
+      "write",             // no number
+      "write:0",           // calls are counted from 1
+      "write:x",           // no whole number
+      "write@:1",          // an empty file name
+      "write:1:frmo",      // a misspelt mode
+      "write:1:",          // nothing after the last ':'
+      "write:1:28:kill",   // a killed call gives no errno
+  };
+  for (const char* setting : settings) {
+    SCOPED_TRACE(setting);
+    TempRoot root(false);
+    root.writeFile(gimList(1), "o1\tA\n");
+    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {"ROSTERHOP_FAULT="s + setting},
+                          ROSTERHOP_FAULTY_BINARY);
+    EXPECT_EQ(125, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(0u, run.err.rfind("rosterhop_faulty: ROSTERHOP_FAULT="s + setting + ": ", 0)) << run.err;
+    EXPECT_FALSE(root.exists(gimList(2)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Host files as tests, fuzz targets and the benchmark lay them out and look
+// at them, with plain host calls that never pass through the tool's own
+// layer. Every failure throws std::runtime_error naming the path.
+#pragma once
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+
+// Where temporary files go: $TMPDIR, or /tmp when it is unset or empty.
+std::string temporaryDirectory();
+
+// Creates the directory and every missing parent.
+void makeDirs(const std::string& hostPath);
+// Removes path and everything beneath it, giving back first any bits a test
+// took away; nothing happens when it is not there.
+void removeTree(const std::string& hostPath);
+// The whole content of a file; replacing a file with exactly these bytes.
+std::string readWhole(const std::string& hostPath);
+void writeWhole(const std::string& hostPath, const std::string& bytes);
+// Whether anything, a dangling link too, is at the path.
+bool existsAt(const std::string& hostPath);
+
+// The raw value of the extended attribute xattrName of a host path, with
+// getxattr(2) itself; false when it is missing. Setting one with setxattr(2).
+bool readRawXattr(const std::string& hostPath, const std::string& xattrName, std::string* value);
+void writeRawXattr(const std::string& hostPath, const std::string& xattrName, const std::string& value);
+
+// The names in a host directory.
+std::set<std::string> entriesOf(const std::string& hostDir);
+// The permission bits of a host path.
+mode_t permissionsOf(const std::string& hostPath);

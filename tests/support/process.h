@@ -1,0 +1,57 @@
+// The one way tests, fuzz and the benchmark start a child process, with one
+// environment policy: the child gets this process's environment (sanitizer
+// settings and all) without any ROSTERHOP_ setting, then ROSTERHOP_ROOT
+// naming its root, then the settings the caller gives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProcessRun {
+  std::string out;  // standard output, whole
+  std::string err;  // standard error, whole
+  int status;       // exit status, or 128 + the signal that ended it
+  double seconds;   // from release to reaping
+  long peakKib;     // the child's peak resident size
+  double userSeconds;  // the child's user CPU time
+};
+
+// A child started held: its process id is known before it runs anything, and
+// it runs only once released. Standard input is empty; standard output and
+// error are captured whole. A child still running when the object goes is
+// killed.
+class Child {
+ public:
+  // Runs argv (argv[0] searched in PATH when it holds no '/').
+  Child(const std::vector<std::string>& argv, const std::string& root, const std::vector<std::string>& env = {});
+  // Runs body in a forked copy of this process, which then exits 0: code
+  // that may end the process is run so that an exit is a status to check,
+  // not the end of the caller.
+  explicit Child(const std::function<void()>& body);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void release();
+  // Waits for the child's end.
+  ProcessRun wait();
+
+ private:
+  void start(const std::function<void()>& run);
+
+  pid_t pid_ = -1;
+  int gate_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  double releasedAt_ = 0;
+};
+
+// Starts argv under root, releases it and waits for it.
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& root,
+                      const std::vector<std::string>& env = {});
+// The same for body in a forked copy of this process.
+ProcessRun runInChild(const std::function<void()>& body);
