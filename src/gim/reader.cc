@@ -86,10 +86,9 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
 
 // Stores the contact of the line at line, whose text ends at the first line
 // feed or NUL (with scanSlack bytes of room after that): an empty text holds
-// no contact. The UIN field runs up to the
-// first tab and the nickname is the rest with every further tab removed; a
-// line without a tab is all UIN field. Counts a stored contact in counter and
-// returns where the text ends.
+// no contact. The UIN field runs up to the first tab and the nickname is the
+// rest with every further tab removed; a line without a tab is all UIN field.
+// Counts a stored contact in counter and returns where the text ends.
 const char* storeLine(const char* line, int& counter) {
   int32_t uin = 0;
   int32_t notify = 0;
