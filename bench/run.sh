@@ -3,7 +3,7 @@
 # the lists in a scratch directory and prints the figures. Arguments go to the
 # driver (e.g. --sizes 5000 for a quick look, --markdown FILE).
 # BENCH_SCRATCH picks the scratch directory's parent (default: $TMPDIR or
-# /tmp); it needs user extended attributes and about 2 GiB free.
+# /tmp); it needs user extended attributes and about 1 GiB free.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

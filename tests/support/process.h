@@ -16,7 +16,7 @@ struct ProcessRun {
   int status;       // exit status, or 128 + the signal that ended it
   double seconds;   // from release to reaping
   long peakKib;     // the child's peak resident size
-  double userSeconds;  // the child's user CPU time
+  double userSeconds;  // the child's user CPU
 };
 
 // A child started held: its process id is known before it runs anything, and
