@@ -176,6 +176,7 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       {"a line too long to hold", true, hugeSource, "", reading},
   };
   for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     if (row.withDirectory) root.writeFile(gimList(2), oldList);
@@ -266,6 +267,7 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
   };
   for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), "o1\tA\n");

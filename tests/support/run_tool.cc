@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/kit_child.h"
+
 extern char** environ;
 
 const char usageText[] =
@@ -40,7 +42,9 @@ std::string readAll(int fd) {
 }  // namespace
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
-                const std::vector<std::string>& env, const char* binary) {
+                const std::vector<std::string>& env, const ToolBuild& build) {
+  const char* binary = build.binary;
+  BootBinding boot(root, build);
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -65,6 +69,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    boot.enter();
     execve(binary, argv.data(), envp.data());
     _exit(127);
   }
@@ -72,7 +77,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
   waitpid(pid, &wstatus, 0);
   ToolRun run;
   run.out = readAll(out);
-  run.err = readAll(err);
+  run.err = boot.outside(readAll(err));
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return run;
 }

@@ -7,9 +7,13 @@
 
 #include <stdexcept>
 
-HeldTool::HeldTool(const std::vector<std::string>& args, const std::string& root) {
+#include "support/kit_child.h"
+
+HeldTool::HeldTool(const std::vector<std::string>& args, const std::string& root)
+    : build_(ROSTERHOP_BINARY), boot_(root, build_) {
+  const char* binary = build_.binary;
   std::string rootSetting = "ROSTERHOP_ROOT=" + root;
-  std::vector<char*> argv{const_cast<char*>(ROSTERHOP_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(binary)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   char* envp[] = {const_cast<char*>(rootSetting.c_str()), nullptr};
@@ -24,7 +28,8 @@ HeldTool::HeldTool(const std::vector<std::string>& args, const std::string& root
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(devNull, 1);
-    execve(ROSTERHOP_BINARY, argv.data(), envp);
+    boot_.enter();
+    execve(binary, argv.data(), envp);
     _exit(127);
   }
   close(gate[0]);

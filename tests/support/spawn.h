@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/kit_child.h"
+
 class HeldTool {
  public:
   // Forks the child under the BeOS root, standard output discarded; it runs
@@ -25,4 +27,6 @@ class HeldTool {
   pid_t pid_ = -1;
   int gate_ = -1;
   bool waited_ = false;
+  ToolBuild build_;
+  BootBinding boot_;
 };
