@@ -33,9 +33,12 @@ const char* const givenNames[] = {
 const char* const decorations[] = {"", "", "", " (work)", "_be", " ☺", "2000", " — home",
                                    "!!", " von Köln", "-san", "xX", " 🐧"};
 
-// The type code's four bytes, most significant first, then the data.
-std::string typed(const char code[4], const char* bytes, size_t length) {
-  std::string value(code, 4);
+constexpr uint32_t stringType = 0x43535452;  // 'CSTR'
+constexpr uint32_t boolType = 0x424F4F4C;    // 'BOOL'
+
+// The type code's four bytes in the host's byte order, then the data.
+std::string typed(uint32_t code, const char* bytes, size_t length) {
+  std::string value(reinterpret_cast<const char*>(&code), sizeof code);
   value.append(bytes, length);
   return value;
 }
@@ -71,23 +74,23 @@ std::string gimText(const std::vector<Contact>& contacts) {
 
 bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength,
                      bool alert) {
-  static const std::string type = typed("CSTR", "application/x-person", 21);
-  static const std::string on = typed("BOOL", "1", 2);
-  static const std::string off = typed("BOOL", "0", 2);
-  static const std::string authorised = typed("CSTR", "1", 2);
+  static const std::string type = typed(stringType, "application/x-person", 21);
+  static const std::string on = typed(boolType, "1", 2);
+  static const std::string off = typed(boolType, "0", 2);
+  static const std::string authorised = typed(stringType, "1", 2);
   // Built in place: one buffer, no allocation per contact once it has grown.
   static std::string name;
-  name.assign("CSTR", 4);
+  name.assign(type, 0, sizeof stringType);
   name.append(nickname, nicknameLength);
   name.push_back('\0');
 
   int fd = openat(dirFd, uin, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const std::string& alertValue = alert ? on : off;
-  bool ok = fsetxattr(fd, "user.BEOS:TYPE", type.data(), type.size(), 0) == 0 &&
-            fsetxattr(fd, "user.META:nickname", name.data(), name.size(), 0) == 0 &&
-            fsetxattr(fd, "user.BECQ:onlinealert", alertValue.data(), alertValue.size(), 0) == 0 &&
-            fsetxattr(fd, "user.BECQ:authorised", authorised.data(), authorised.size(), 0) == 0;
+  bool ok = fsetxattr(fd, "user.haiku.BEOS:TYPE", type.data(), type.size(), 0) == 0 &&
+            fsetxattr(fd, "user.haiku.META:nickname", name.data(), name.size(), 0) == 0 &&
+            fsetxattr(fd, "user.haiku.BECQ:onlinealert", alertValue.data(), alertValue.size(), 0) == 0 &&
+            fsetxattr(fd, "user.haiku.BECQ:authorised", authorised.data(), authorised.size(), 0) == 0;
   return close(fd) == 0 && ok;
 }
 

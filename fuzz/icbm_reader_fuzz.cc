@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!made) std::abort();
     for (auto it = stored.begin(); it != stored.end();) {
       // A value the file system refuses is simply not there.
-      bool set = lsetxattr(path.c_str(), ("user." + it->first).c_str(), it->second.data(), it->second.size(), 0) == 0;
+      bool set = lsetxattr(path.c_str(), ("user.haiku." + it->first).c_str(), it->second.data(), it->second.size(), 0) == 0;
       it = set ? std::next(it) : stored.erase(it);
     }
     expected.push_back(expectedRecord(name, stored));

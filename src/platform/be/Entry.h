@@ -13,6 +13,7 @@ class BEntry : public BStatable {
   virtual ~BEntry();
   BEntry& operator=(const BEntry& entry);
 
+  // B_OK exactly when the entry names a path.
   status_t InitCheck() const;
   // Whether anything is at the path named, a link included.
   bool Exists() const;

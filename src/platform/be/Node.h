@@ -20,6 +20,7 @@ class BNode : public BStatable {
 
   // B_OK exactly when a node is open.
   status_t InitCheck() const;
+  // The status of the node itself (of a link, the link's).
   status_t GetStat(struct stat* st) const override;
 
   // Opens the node that entry names, a link itself rather than what it
@@ -48,13 +49,13 @@ class BNode : public BStatable {
  protected:
   // Opens the BeOS path with these open(2) flags; returns InitCheck().
   status_t OpenPath(const char* path, int flags);
-  // Closes what is open, without a word to any subclass.
-  void Close();
 
   int fd_ = -1;
   status_t status_ = B_NO_INIT;
 
  private:
+  // Closes what is open, without a word to any subclass.
+  void Close();
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 

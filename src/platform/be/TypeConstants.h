@@ -3,6 +3,7 @@
 
 #include <SupportDefs.h>
 
-// Attribute type codes: four ASCII letters, most significant byte first.
+// Attribute type codes: four ASCII letters, the first the number's most
+// significant byte.
 constexpr type_code B_STRING_TYPE = 0x43535452;  // 'CSTR'
 constexpr type_code B_BOOL_TYPE = 0x424F4F4C;    // 'BOOL'
