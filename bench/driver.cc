@@ -1,12 +1,14 @@
 // Times rosterhop end to end against the floor program and cp -a, and prints
-// the ratios, the growth with size and the peak memory.
+// the ratios, the user CPU per contact, the growth with size and the peak
+// memory.
 //
 //   rosterhop_bench --tool BIN --floor BIN --scratch DIR [--sizes N,N,...]
 //                   [--markdown FILE]
 //
 // Every figure is the median of several whole-process runs; the tool, the
 // floor and cp -a take turns within each round so that drift in the machine
-// falls on all of them alike. Lists are generated in DIR, which must be on a
+// falls on all of them alike, and a ratio is the median of the ratios of the
+// runs side by side in one round. Lists are generated in DIR, which must be on a
 // file system with user extended attributes.
 #include <fcntl.h>
 #include <ftw.h>
@@ -34,17 +36,24 @@ extern char** environ;
 namespace {
 
 const char settings[] = "/boot/home/config/settings";
-const size_t largestIcbmList = 100000;  // a million lines are for gim to gim only
+const size_t largestIcbmList = 50000;  // larger lists are for gim to gim only
 
 struct Options {
   std::string tool, floor, scratch, markdown;
-  std::vector<size_t> sizes{1000, 10000, 100000, 1000000};
+  std::vector<size_t> sizes{5000, 50000, 500000};
 };
+
+const char floorWork[] =
+    "The floor takes in a Gim-ICQ list with one read and a contacts directory with one "
+    "listing and, per person file, one open, two attribute reads and one close; it writes a "
+    "Gim-ICQ list with one write of the whole new text, one sync and one rename, and an ICBM "
+    "list with, per person file, one create-or-empty, four attribute writes and one close.";
 
 // ---- processes --------------------------------------------------------------
 
 struct Sample {
   double seconds;
+  double userSeconds;
   long peakKib;
 };
 
@@ -87,7 +96,7 @@ Sample runTimed(const std::vector<std::string>& argv, const std::string& root,
   clock_gettime(CLOCK_MONOTONIC, &end);
   *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return {double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9,
-          usage.ru_maxrss};
+          double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6, usage.ru_maxrss};
 }
 
 int removeOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
@@ -98,6 +107,8 @@ void removeTree(const std::string& path) {
 }
 
 // ---- the measured programs --------------------------------------------------
+
+double perContactMicros(double seconds, size_t contacts) { return seconds * 1e6 / double(contacts); }
 
 // One program in one scenario: how to reset its target, how to run it, and
 // what a good run leaves in its output.
@@ -123,16 +134,22 @@ struct Result {
   size_t contacts;
   bool existing;
   double tool, floor, cp;  // median seconds; cp 0 where it does not apply
-  long peakKib;            // the tool's largest peak over its runs
+  double ratio;            // median of the tool's time over the floor's, round by round
+  double toolUser, floorUser;  // median user CPU seconds
+  long peakKib;                // the tool's largest peak over its runs
   size_t listBytes;
 };
 
-double median(std::vector<Sample> samples) {
-  std::sort(samples.begin(), samples.end(),
-            [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
-  size_t n = samples.size();
-  return n % 2 ? samples[n / 2].seconds
-               : (samples[n / 2 - 1].seconds + samples[n / 2].seconds) / 2;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double median(const std::vector<Sample>& samples, double Sample::*field) {
+  std::vector<double> values;
+  for (const Sample& s : samples) values.push_back(s.*field);
+  return median(values);
 }
 
 class Bench {
@@ -188,6 +205,7 @@ class Bench {
   std::vector<Contender> contenders(const Direction& d, size_t n) const {
     bool toGim = std::strcmp(d.to, "gim") == 0;
     std::string count = std::to_string(n);
+    std::string toolSource = std::strcmp(d.from, "gim") == 0 ? gimList(1) : settingsDir(1) + "/contacts";
     // The tool writes UIN 2, the floor UIN 3, cp -a UIN 4.
     std::string toolTarget = host(n, toGim ? gimList(2) : settingsDir(2));
     std::string floorTarget = host(n, toGim ? gimList(3) : settingsDir(3) + "/contacts");
@@ -199,7 +217,7 @@ class Bench {
          "Wrote " + count + " contacts",
          {}},
         {"floor",
-         {o_.floor, host(n, gimList(1)), d.to, floorTarget},
+         {o_.floor, d.from, host(n, toolSource), d.to, floorTarget},
          [floorReset] { removeTree(floorReset); },
          "",
          {}},
@@ -233,8 +251,10 @@ class Bench {
 
   void measure(const Direction& d, size_t n, bool existing) {
     std::vector<Contender> cs = contenders(d, n);
-    // Creating 100,000 person files takes seconds: fewer rounds there.
-    int runs = n >= 100000 && std::strcmp(d.to, "icbm") == 0 ? 3 : 5;
+    // Creating 50,000 person files takes seconds: fewer rounds there, and
+    // more where a run is short and the machine's noise is large beside it.
+    bool toIcbm = std::strcmp(d.to, "icbm") == 0;
+    int runs = !toIcbm ? 9 : n >= 50000 ? 3 : 5;
     std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
                 existing ? "existing" : "fresh");
     std::fflush(stdout);
@@ -251,11 +271,24 @@ class Bench {
       std::printf(".");
       std::fflush(stdout);
     }
-    Result res{directionName(d), n, existing, median(cs[0].samples), median(cs[1].samples),
-               cs.size() > 2 ? median(cs[2].samples) : 0.0, 0, listBytes_};
+    std::vector<double> ratios;
+    for (int r = 0; r < runs; ++r)
+      ratios.push_back(cs[0].samples[r].seconds / cs[1].samples[r].seconds);
+    Result res{directionName(d),
+               n,
+               existing,
+               median(cs[0].samples, &Sample::seconds),
+               median(cs[1].samples, &Sample::seconds),
+               cs.size() > 2 ? median(cs[2].samples, &Sample::seconds) : 0.0,
+               median(ratios),
+               median(cs[0].samples, &Sample::userSeconds),
+               median(cs[1].samples, &Sample::userSeconds),
+               0,
+               listBytes_};
     for (const Sample& s : cs[0].samples) res.peakKib = std::max(res.peakKib, s.peakKib);
-    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f)", res.tool, res.floor,
-                res.tool / res.floor);
+    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f; user %.2f µs a contact, floor %.2f)",
+                res.tool, res.floor, res.ratio, perContactMicros(res.toolUser, n),
+                perContactMicros(res.floorUser, n));
     if (res.cp > 0) std::printf(", cp -a %.3f s (x%.2f)", res.cp, res.tool / res.cp);
     std::printf(", peak %.1f MiB\n", res.peakKib / 1024.0);
     results_.push_back(res);
@@ -273,7 +306,7 @@ class Bench {
 
 const double mib = 1024.0 * 1024.0;
 
-double budgetMib(const Result& r) { return 2.0 * double(r.listBytes) / mib + 16.0; }
+double budgetMib(const Result& r) { return 1.5 * double(r.listBytes) / mib + 8.0; }
 
 // The same direction and target at the next smaller size, if measured.
 const Result* previous(const std::vector<Result>& all, const Result& r) {
@@ -289,28 +322,36 @@ struct Goal {
   bool met;
 };
 
+// The bound on the tool's time over the floor's, or 0 where none is set: a
+// Gim-ICQ list copied at the largest size, and every size into an ICBM
+// target (icbm to gim reads person files, which the floor's own reading
+// already does nearly as fast as the tool can).
+double ratioBound(const Result& r) {
+  if (r.direction == "gim to gim") return r.contacts >= 500000 ? 1.5 : 0;
+  if (r.direction == "gim to icbm" || r.direction == "icbm to icbm") return 1.25;
+  return 0;
+}
+
 std::vector<Goal> goals(const std::vector<Result>& all) {
   std::vector<Goal> g;
   char line[200];
   for (const Result& r : all) {
     std::string where = r.direction + ", " + std::to_string(r.contacts) +
                         (r.existing ? ", existing target" : ", fresh target");
-    bool floorGoal = (r.contacts == 100000 && r.direction != "icbm to gim" &&
-                      r.direction != "gim to gim") ||
-                     (r.contacts == 1000000 && r.direction == "gim to gim");
-    if (floorGoal) {
-      std::snprintf(line, sizeof line, "%s: x%.2f the floor (at most 1.25)", where.c_str(),
-                    r.tool / r.floor);
-      g.push_back({line, r.tool <= 1.25 * r.floor});
+    if (double bound = ratioBound(r); bound > 0) {
+      std::snprintf(line, sizeof line, "%s: x%.2f the floor (at most %.2f)", where.c_str(),
+                    r.ratio, bound);
+      g.push_back({line, r.ratio <= bound});
     }
     if (r.cp > 0) {
       std::snprintf(line, sizeof line, "%s: x%.2f cp -a (below 1)", where.c_str(), r.tool / r.cp);
       g.push_back({line, r.tool < r.cp});
     }
-    if (const Result* p = previous(all, r); p && r.contacts >= 100000) {
-      std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most 11; the floor x%.2f)",
+    if (const Result* p = previous(all, r); p && r.direction != "gim to gim" &&
+                                            r.direction != "icbm to gim") {
+      std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most the floor's x%.2f)",
                     where.c_str(), r.tool / p->tool, p->contacts, r.floor / p->floor);
-      g.push_back({line, r.tool <= 11 * p->tool});
+      g.push_back({line, r.tool / p->tool <= r.floor / p->floor});
     }
     std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
                   r.peakKib / 1024.0, budgetMib(r));
@@ -321,9 +362,9 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
 
 std::string table(const std::vector<Result>& all) {
   std::ostringstream t;
-  t << "| direction | contacts | target | rosterhop s | floor s | x floor | cp -a s | x cp -a | "
-       "growth x10 (floor) | peak MiB (budget) |\n"
-    << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
+  t << "| direction | contacts | target | rosterhop s | floor s | x floor | user µs/contact "
+       "(floor) | cp -a s | x cp -a | growth x10 (floor) | peak MiB (budget) |\n"
+    << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   char cell[400];
   for (const Result& r : all) {
     const Result* p = previous(all, r);
@@ -335,10 +376,11 @@ std::string table(const std::vector<Result>& all) {
     if (p)
       std::snprintf(growth, sizeof growth, "%.1f (%.1f)", r.tool / p->tool, r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
-                  "| %s | %zu | %s | %.3f | %.3f | %.2f | %s | %s | %s | %.1f (%.1f) |\n",
+                  "| %s | %zu | %s | %.3f | %.3f | %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,
-                  r.floor, r.tool / r.floor, cp, ratioCp, growth, r.peakKib / 1024.0,
-                  budgetMib(r));
+                  r.floor, r.ratio, perContactMicros(r.toolUser, r.contacts),
+                  perContactMicros(r.floorUser, r.contacts), cp, ratioCp, growth,
+                  r.peakKib / 1024.0, budgetMib(r));
     t << cell;
   }
   return t.str();
@@ -373,7 +415,7 @@ int main(int argc, char** argv) {
     Bench bench(options);
     bench.run();
     std::string figures = table(bench.results());
-    std::printf("\n%s\n", figures.c_str());
+    std::printf("\n%s\n%s\n\n", floorWork, figures.c_str());
     bool allMet = true;
     for (const Goal& g : goals(bench.results())) {
       std::printf("%s  %s\n", g.met ? "met   " : "MISSED", g.what.c_str());

@@ -1,16 +1,22 @@
-// The least work a target form needs, as its own process: the yardstick the
+// The least work a conversion needs, as its own process: the yardstick the
 // tool is measured against.
 //
-//   rosterhop_floor LIST gim  TARGET-FILE      LIST rewritten as TARGET-FILE
-//   rosterhop_floor LIST icbm CONTACTS-DIR     LIST written as person files
+//   rosterhop_floor gim LIST       gim  TARGET-FILE
+//   rosterhop_floor gim LIST       icbm CONTACTS-DIR
+//   rosterhop_floor icbm CONTACTS-DIR gim  TARGET-FILE
+//   rosterhop_floor icbm CONTACTS-DIR icbm CONTACTS-DIR
 //
-// LIST is a Gim-ICQ list file, taken in with one read. A Gim-ICQ target gets
-// one write per line into a new file, one sync and one rename over the old
+// A Gim-ICQ source is taken in with one read of the whole list; a contacts
+// directory with one listing and, per person file, one open, two attribute
+// reads (nickname and alert) and one close. A Gim-ICQ target gets the whole
+// new list in one write into a new file, one sync and one rename over the old
 // one; an ICBM target gets, per person file, one create-or-empty, four
 // attribute writes and one close. Nothing else: no output, no checks beyond
 // the calls' own results.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,16 +28,33 @@
 
 namespace {
 
+// A Gim-ICQ list's text from a contacts directory, each person file's
+// nickname up to its first NUL.
+bool readContacts(const char* contactsDir, std::string& list) {
+  DIR* dir = opendir(contactsDir);
+  if (!dir) return false;
+  char value[256];
+  for (dirent* entry; (entry = readdir(dir));) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t alert = fgetxattr(fd, "user.BECQ:onlinealert", value, sizeof value);
+    list += alert > 4 && value[4] == '1' ? 'o' : 'O';
+    list += entry->d_name;
+    list += '\t';
+    ssize_t nickname = fgetxattr(fd, "user.META:nickname", value, sizeof value);
+    if (nickname > 4) list.append(value + 4, strnlen(value + 4, static_cast<size_t>(nickname) - 4));
+    list += '\n';
+    if (close(fd) != 0) return false;
+  }
+  return closedir(dir) == 0;
+}
+
 int writeGim(const std::string& list, const std::string& target) {
   std::string fresh = target + ".new";
   int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
-  for (size_t start = 0; start < list.size();) {
-    size_t end = list.find('\n', start);
-    end = end == std::string::npos ? list.size() : end + 1;
-    if (write(fd, list.data() + start, end - start) != static_cast<ssize_t>(end - start)) return 1;
-    start = end;
-  }
+  if (write(fd, list.data(), list.size()) != static_cast<ssize_t>(list.size())) return 1;
   if (fsync(fd) != 0 || close(fd) != 0) return 1;
   return rename(fresh.c_str(), target.c_str()) == 0 ? 0 : 1;
 }
@@ -62,14 +85,18 @@ int writeIcbm(const std::string& list, const std::string& contactsDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s LIST gim|icbm TARGET\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s gim|icbm SOURCE gim|icbm TARGET\n", argv[0]);
     return 2;
   }
   try {
-    std::string list = bench::readWhole(argv[1]);
-    if (std::strcmp(argv[2], "gim") == 0) return writeGim(list, argv[3]);
-    if (std::strcmp(argv[2], "icbm") == 0) return writeIcbm(list, argv[3]);
+    std::string list;
+    if (std::strcmp(argv[1], "gim") == 0)
+      list = bench::readWhole(argv[2]);
+    else if (std::strcmp(argv[1], "icbm") != 0 || !readContacts(argv[2], list))
+      return 1;
+    if (std::strcmp(argv[3], "gim") == 0) return writeGim(list, argv[4]);
+    if (std::strcmp(argv[3], "icbm") == 0) return writeIcbm(list, argv[4]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

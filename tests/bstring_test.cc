@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include <String.h>
 
@@ -43,26 +45,95 @@ TEST(BStringTest, AppendsIntegersInDecimal) {
   }
 }
 
-TEST(BStringTest, FindFirstCountsBytesFromTheOffset) {
-  // "å" is two bytes, so offsets after it are byte offsets.
-  BString text("åab\tab");
+TEST(BStringTest, CopiesAndMovesOwnTheirBytes) {
+  BString source("abc");
+  BString copy(source);
+  BString assigned("longer than abc");
+  assigned = source;
+  source << "d";
+  EXPECT_EQ("abc", bytes(copy));
+  EXPECT_EQ("abc", bytes(assigned));
+  BString moved(std::move(source));
+  EXPECT_EQ("abcd", bytes(moved));
+  EXPECT_EQ("", bytes(source));  // NOLINT: a moved-from text is empty
+  assigned = std::move(moved);
+  EXPECT_EQ("abcd", bytes(assigned));
+}
+
+// Set or appended from bytes with a length, a text ends at the first NUL.
+TEST(BStringTest, BytesWithALengthEndAtTheFirstNul) {
   struct Row {
     const char* name;
-    const char* needle;
-    int32_t from;
-    int32_t expected;
+    std::string given;
+    int32 length;
+    const char* expected;
   } rows[] = {
-      {"first", "ab", 0, 2},
-      {"at the offset", "ab", 2, 2},
-      {"after the offset", "ab", 3, 5},
-      {"absent", "zz", 0, -1},
-      {"past the end", "ab", 99, -1},
-      {"negative offset", "ab", -1, -1},
-      {"empty needle at offset", "", 3, 3},
+      {"all the bytes", "abc", 3, "abc"},
+      {"fewer than there are", "abcdef", 2, "ab"},
+      {"a NUL inside the length", std::string("a\0bc", 4), 4, "a"},
+      {"a NUL first", std::string("\0bc", 3), 3, ""},
+      {"a NUL after the length", std::string("ab\0c", 4), 2, "ab"},
+      {"zero length", "abc", 0, ""},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.expected, text.FindFirst(row.needle, row.from)) << row.name;
-  EXPECT_EQ(4, text.FindFirst('\t', 0));
-  EXPECT_EQ(-1, text.FindFirst('\t', 5));
+  for (const Row& row : rows) {
+    BString set("old");
+    EXPECT_EQ(row.expected, bytes(set.SetTo(row.given.data(), row.length))) << row.name;
+    BString appended("x");
+    EXPECT_EQ(std::string("x") + row.expected, bytes(appended.Append(row.given.data(), row.length)))
+        << row.name;
+    BString source;
+    source.LockBuffer(static_cast<int32>(row.given.size()));
+    std::memcpy(source.LockBuffer(0), row.given.data(), row.given.size());
+    source.UnlockBuffer(static_cast<int32>(row.given.size()));
+    BString copied("old");
+    EXPECT_EQ(row.expected, bytes(source.CopyInto(copied, 0, row.length))) << row.name;
+  }
+  BString unbounded;
+  EXPECT_EQ("ab", bytes(unbounded.SetTo("ab", -1)));
+  EXPECT_EQ("", bytes(unbounded.SetTo(nullptr)));
+}
+
+TEST(BStringTest, SetFromItsOwnBytesOrAppendedToItself) {
+  BString text("abcdef");
+  EXPECT_EQ("cdef", bytes(text.SetTo(text.String() + 2)));
+  EXPECT_EQ("cd", bytes(text.SetTo(text.String(), 2)));
+  // Growing frees the old storage, which held the bytes being appended.
+  std::string expected = "cd";
+  for (int i = 0; i < 12; ++i) {
+    text << text;
+    expected += expected;
+  }
+  text.Append(text.String() + 1, 3);
+  EXPECT_EQ(expected + "dcd", bytes(text));
+}
+
+TEST(BStringTest, FindFirstCountsBytes) {
+  // "å" is two bytes, so offsets after it are byte offsets.
+  BString text("åab\tab");
+  EXPECT_EQ(2, text.FindFirst("ab"));
+  EXPECT_EQ(-1, text.FindFirst("zz"));
+  EXPECT_EQ(0, text.FindFirst(""));
+  struct Row {
+    const char* name;
+    char c;
+    int32 from;
+    int32 expected;
+  } rows[] = {
+      {"first", '\t', 0, 4},
+      {"at the offset", '\t', 4, 4},
+      {"after the offset", 'a', 3, 5},
+      {"absent after the offset", '\t', 5, -1},
+      {"offset at the end", 'b', 7, -1},
+      {"negative offset", 'a', -1, -1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.expected, text.FindFirst(row.c, row.from)) << row.name;
+
+  // A byte is found past a NUL the buffer put in; a text is not.
+  BString withNul;
+  std::memcpy(withNul.LockBuffer(4), "a\0bc", 4);
+  withNul.UnlockBuffer(4);
+  EXPECT_EQ(2, withNul.FindFirst('b', 0));
+  EXPECT_EQ(-1, withNul.FindFirst("b"));
 }
 
 TEST(BStringTest, ReplaceAllIsLeftToRightWithoutOverlapOrRescan) {
@@ -71,7 +142,7 @@ TEST(BStringTest, ReplaceAllIsLeftToRightWithoutOverlapOrRescan) {
     const char* text;
     const char* from;
     const char* to;
-    int32_t offset;
+    int32 offset;
     const char* expected;
   } rows[] = {
       {"every occurrence", "a\tb\tc", "\t", "<T>", 0, "a<T>b<T>c"},
@@ -108,60 +179,61 @@ TEST(BStringTest, IReplaceFirstIgnoresCase) {
   }
 }
 
-TEST(BStringTest, MoveAndCopyStayInsideTheText) {
+TEST(BStringTest, CopyIntoStaysInsideTheText) {
   struct Row {
     const char* name;
-    int32_t from;
-    int32_t length;
-    const char* moved;
-    const char* left;
+    int32 from;
+    int32 length;
+    const char* copied;
   } rows[] = {
-      {"inside", 1, 2, "bc", "ade"},
-      {"whole", 0, 5, "abcde", ""},
-      {"reaching past the end", 3, 10, "de", "abc"},
-      {"starting before the start", -2, 4, "ab", "cde"},
-      {"starting past the end", 7, 2, "", "abcde"},
-      {"negative length", 1, -1, "", "abcde"},
-      {"huge length", 2, INT32_MAX, "cde", "ab"},
+      {"inside", 1, 2, "bc"},
+      {"whole", 0, 5, "abcde"},
+      {"reaching past the end", 3, 10, "de"},
+      {"starting before the start", -2, 4, "ab"},
+      {"starting past the end", 7, 2, ""},
+      {"negative length: the rest", 1, -1, "bcde"},
+      {"huge length", 2, INT32_MAX, "cde"},
   };
   for (const Row& row : rows) {
     BString source("abcde");
     BString copied("old");
-    source.CopyInto(copied, row.from, row.length);
-    EXPECT_EQ(row.moved, bytes(copied)) << row.name;
+    EXPECT_EQ(&copied, &source.CopyInto(copied, row.from, row.length)) << row.name;
+    EXPECT_EQ(row.copied, bytes(copied)) << row.name;
     EXPECT_EQ("abcde", bytes(source)) << row.name;
-
-    BString moved("old");
-    source.MoveInto(moved, row.from, row.length);
-    EXPECT_EQ(row.moved, bytes(moved)) << row.name;
-    EXPECT_EQ(row.left, bytes(source)) << row.name;
   }
+  BString self("abc");
+  self.CopyInto(self, 1, 1);
+  EXPECT_EQ("abc", bytes(self));
 }
 
 TEST(BStringTest, LockedBufferBecomesTheText) {
   BString text("ab");
   char* buffer = text.LockBuffer(10);
   EXPECT_EQ('a', buffer[0]);
-  buffer[2] = '\0';  // bytes past the length asked for must not enter the text
+  buffer[2] = '\0';  // a length given keeps NULs; bytes past it never enter the text
   buffer[3] = 'x';
+  buffer[4] = 'y';
   text.UnlockBuffer(4);
   EXPECT_EQ(std::string("ab\0x", 4), bytes(text));
+
+  // Appended, the bytes after that NUL come out as NULs.
+  BString appended("<");
+  appended << text << ">";
+  EXPECT_EQ(std::string("<ab\0\0>", 6), bytes(appended));
 
   buffer = text.LockBuffer(3);
   buffer[0] = 'z';
   text.UnlockBuffer(100);  // never more than the buffer holds
-  EXPECT_EQ(4, text.Length());
+  EXPECT_EQ(std::string("zb\0x", 4), bytes(text));
 
-  text.LockBuffer(8)[1] = '\0';
-  text.UnlockBuffer();  // no length: up to the first NUL
-  EXPECT_EQ("z", bytes(text));
-}
-
-TEST(BStringTest, KeepsNulBytesAndNonAsciiAsBytes) {
-  BString text;
-  text.Append("a\0b", 3) << "ç";
-  EXPECT_EQ(std::string("a\0b\xc3\xa7", 5), bytes(text));
-  EXPECT_EQ(5, text.Length());
+  for (int32 unbounded : {-1, 0}) {
+    text.LockBuffer(8)[1] = '\0';
+    text.UnlockBuffer(unbounded);  // up to the first NUL
+    EXPECT_EQ("z", bytes(text)) << unbounded;
+  }
+  BString empty;
+  EXPECT_STREQ("", empty.LockBuffer(0));
+  EXPECT_EQ("", bytes(empty.UnlockBuffer()));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
        "o1\tx" + sixCcedil + "y\nO2\t" + sixCcedil + "\n"},
       {"a nickname ending in U+00E7", "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n",
        "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n"},
-      {"a NUL inside a nickname", std::string("o1\tA\0B\n", 7), std::string("o1\tA\0B\n", 7)},
+      {"a NUL ends the nickname", std::string("o1\tA\0B\tC\nO2\tD\n", 14), "o1\tA\nO2\tD\n"},
       {"final line without a line feed", "o1\tA\nO2\tB", "o1\tA\nO2\tB\n"},
       {"one line without a line feed", "o7\tA", "o7\tA\n"},
       {"empty file", "", ""},
@@ -147,8 +147,7 @@ void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); 
 void directorySource(const TempRoot& root) { mkdir(root.host(gimList(1)).c_str(), 0755); }
 void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
 // A sparse list of 8 GiB whose first piece is short lines: the room that
-// piece suggests for the table is more than memory holds, and the line of
-// 8 GiB after it more than a text holds.
+// piece suggests for the table is more than memory holds.
 void hugeSource(const TempRoot& root) {
   std::string lines;
   while (lines.size() < 70000) lines += "o1\t\n";
@@ -173,7 +172,6 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       {"read error", true, smallSource, "read:1:5", reading},
       {"read error after the lines were read", true, smallSource, "read:2:5", reading},
       {"read error once the table was sized for a huge list", true, hugeSource, "read:3:5", reading},
-      {"a line too long to hold", true, hugeSource, "", reading},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;

@@ -1,60 +1,92 @@
-// The text type: a string of bytes. Offsets and lengths count bytes.
+// The Be API's text type: a string of bytes. Offsets and lengths count bytes.
+//
+// A text set or appended from bytes with a length ends at the first NUL
+// among them, as the Be API's own does, so every build keeps the same bytes.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <string.h>
+
+#include <SupportDefs.h>
 
 class BString {
  public:
-  BString() = default;
+  // The empty text, which holds no storage.
+  BString();
   // A copy of the C text; null gives the empty text.
-  BString(const char* text);  // NOLINT: converts like the platform's own
-  BString(const char* bytes, int32_t length);
-
-  // Replaces the content with the C text, as assignment does.
-  BString& SetTo(const char* text);
-  // Replaces the content with the first length bytes at bytes.
-  BString& SetTo(const char* bytes, int32_t length);
-
-  // Appends; each returns this text, so appends chain left to right.
-  BString& operator<<(const char* text);
-  BString& operator<<(const BString& text);
-  // Appends the decimal digits, '-' first when negative, no leading zeros.
-  BString& operator<<(int value);
-  // Appends length bytes, NULs included.
-  BString& Append(const char* bytes, int32_t length);
+  BString(const char* string);  // NOLINT: converts like the Be API's own
+  BString(const BString& string);
+  BString(BString&& string) noexcept;
+  ~BString();
 
   // The bytes and a NUL; valid until the text changes; "" when empty.
-  const char* String() const { return bytes_.c_str(); }
+  const char* String() const;
   // Byte count without the NUL.
-  int32_t Length() const { return static_cast<int32_t>(bytes_.size()); }
+  int32 Length() const;
 
-  // Offset of the first occurrence at or after fromOffset, -1 when absent.
-  int32_t FindFirst(const char* text) const;
-  int32_t FindFirst(const char* text, int32_t fromOffset) const;
-  int32_t FindFirst(char c, int32_t fromOffset) const;
+  BString& operator=(const BString& string);
+  BString& operator=(BString&& string) noexcept;
+
+  // Replaces the content with the C text; null gives the empty text.
+  BString& SetTo(const char* string);
+  // Replaces the content with the bytes at string up to maxLength of them or
+  // the first NUL, whichever comes first; a negative maxLength means no limit.
+  BString& SetTo(const char* string, int32 maxLength);
+
+  // into gets the bytes of this text from fromOffset on, length of them (a
+  // negative length: all the rest), up to the first NUL among them. Only the
+  // part of the range inside the text counts. Returns into.
+  BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
+
+  // Appends the bytes at string up to length of them or the first NUL.
+  BString& Append(const char* string, int32 length);
+
+  // Offset of the first occurrence, -1 (B_ERROR) when absent. A search for
+  // a text stops at the first NUL of this one.
+  int32 FindFirst(const char* string) const;
+  int32 FindFirst(char c, int32 fromOffset) const;
 
   // Every occurrence at or after fromOffset, left to right and without
-  // overlap, replaced by the new text; inserted text is not searched again.
-  BString& ReplaceAll(const char* oldText, const char* newText, int32_t fromOffset = 0);
-  // Every occurrence of one byte replaced by another.
-  BString& ReplaceAll(char oldChar, char newChar, int32_t fromOffset = 0);
+  // overlap, replaced by withThis; inserted text is not searched again.
+  BString& ReplaceAll(char replaceThis, char withThis, int32 fromOffset = 0);
+  BString& ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
   // The first occurrence, found without regard to ASCII case, replaced.
-  BString& IReplaceFirst(const char* oldText, const char* newText);
+  BString& IReplaceFirst(const char* replaceThis, const char* withThis);
 
-  // The length bytes at from leave this text and become into's whole
-  // content. Only the part of the range inside the text counts; a negative
-  // length moves nothing.
-  BString& MoveInto(BString& into, int32_t from, int32_t length);
-  // The same, but this text is unchanged.
-  const BString& CopyInto(BString& into, int32_t from, int32_t length) const;
+  // A writable buffer of at least maxLength bytes that holds the text; until
+  // it is unlocked the text is as long as the buffer.
+  char* LockBuffer(int32 maxLength);
+  // Ends the buffer access: the first length bytes (never more than the
+  // buffer holds) become the text, NULs and all; a length of 0 or less means
+  // up to the first NUL.
+  BString& UnlockBuffer(int32 length = -1);
 
-  // A writable buffer of at least maxLength bytes that holds the text.
-  char* LockBuffer(int32_t maxLength);
-  // Ends the buffer access: the first length bytes (never more than were
-  // asked for; -1 means up to the first NUL) become the text.
-  BString& UnlockBuffer(int32_t length = -1);
+  // Appends; each returns this text, so appends chain left to right.
+  BString& operator<<(const char* string);
+  // Bytes after a NUL inside string come out as NULs, as in the Be API.
+  BString& operator<<(const BString& string);
+  // The decimal digits, '-' first when negative, no leading zeros.
+  BString& operator<<(int value);
 
  private:
-  std::string bytes_;
+  // The bytes sit behind a header with their capacity and length, and a NUL
+  // follows them; data_ points at the bytes, or is null for a text that never
+  // held any. One pointer keeps a table of a million names small.
+  struct Header {
+    int32 capacity;  // bytes of room, not counting the NUL
+    int32 length;
+  };
+  Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
+  // Room for at least capacity bytes, the text kept.
+  void reserve(int32 capacity);
+  void setLength(int32 length);
+  // Appends length bytes that hold no NUL.
+  void appendBytes(const char* bytes, int32 length);
+
+  char* data_;
 };
+
+inline BString::BString() : data_(nullptr) {}
+
+inline const char* BString::String() const { return data_ ? data_ : ""; }
+
+inline int32 BString::Length() const { return data_ ? header().length : 0; }
