@@ -16,9 +16,10 @@
 
 namespace {
 
+// Compiles only when the member converts to exactly this type.
 template <typename Member>
-constexpr bool declared(Member member) {
-  return member != nullptr;
+constexpr bool declared(Member) {
+  return true;
 }
 
 static_assert(std::is_base_of_v<BStatable, BNode> && std::is_base_of_v<BStatable, BEntry>);

@@ -217,4 +217,20 @@ TEST(IcbmWriterTest, HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn) {
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
 }
 
+// A contacts directory reached through a link is written into, as the
+// reader reads one.
+TEST(IcbmWriterTest, ContactsDirectoryThatIsALinkToADirectoryIsWrittenInto) {
+  TempRoot root;
+  root.makeDirs(settingsDir(654321));
+  root.makeDirs("/boot/home/elsewhere");
+  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(654321)).c_str()));
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriting(654321, bothExisted(), ".", 1), run.out);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host("/boot/home/elsewhere/111")));
+}
+
 }  // namespace

@@ -58,20 +58,31 @@ int watchNewFiles(platform::HostCall) {
 }
 
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
-  TempRoot root;
-  root.writeFile(gimList(2), "O9\tOld\n");
-  ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0600));
-  list.clear();
-  addContact().name << "Private";
-  closeList();
+  // The old list itself, or a link to it elsewhere, whose bits are the ones
+  // that count.
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "old list is a link" : "old list is a file");
+    TempRoot root;
+    const std::string old = linked ? "/boot/home/private-list" : gimList(2);
+    root.writeFile(old, "O9\tOld\n");
+    ASSERT_EQ(0, chmod(root.host(old).c_str(), 0600));
+    root.makeDirs(gimDir());
+    if (linked) {
+      ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
+    }
+    list.clear();
+    addContact().name << "Private";
+    closeList();
 
-  watchedDir = root.host(gimDir());
-  widestNewFile = 0;
-  platform::setFaultHook(watchNewFiles);
-  writeToGim(2);
-  platform::setFaultHook(nullptr);
-  EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
-  EXPECT_EQ(0u, widestNewFile & ~0600u) << "the new list was open to others, mode " << std::oct << widestNewFile;
+    watchedDir = root.host(gimDir());
+    widestNewFile = 0;
+    platform::setFaultHook(watchNewFiles);
+    writeToGim(2);
+    platform::setFaultHook(nullptr);
+    EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
+    EXPECT_EQ(0u, widestNewFile & ~0600u) << "the new list was open to others, mode " << std::oct << widestNewFile;
+    EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+  }
 }
 
 std::set<std::string> everyPath(const std::string& dir) {

@@ -27,15 +27,13 @@ using platform::HostCall;
 
 namespace {
 
-// The seam as these tests drive it: every call is recorded by kind, and the
-// failNumber-th call of failKind fails with failErrno.
-std::vector<HostCall> calls;
+// The seam as these tests drive it: the failNumber-th call of failKind fails
+// with failErrno.
 HostCall failKind = HostCall::Open;
 int failNumber = 0;
 int failErrno = 0;
 
-int recordingHook(HostCall call) {
-  calls.push_back(call);
+int failingHook(HostCall call) {
   if (call == failKind && failNumber > 0 && --failNumber == 0) return failErrno;
   return 0;
 }
@@ -46,9 +44,8 @@ constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE;
 class Storage : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
     failNumber = 0;
-    platform::setFaultHook(recordingHook);
+    platform::setFaultHook(failingHook);
     root.makeDirs("/boot/home");
   }
   void TearDown() override { platform::setFaultHook(nullptr); }
@@ -58,11 +55,6 @@ class Storage : public ::testing::Test {
     failKind = kind;
     failErrno = err;
     failNumber = n;
-  }
-  static int count(HostCall kind) {
-    int n = 0;
-    for (HostCall call : calls) n += call == kind;
-    return n;
   }
   std::string raw(const std::string& beosPath, const std::string& name) const {
     std::string value;

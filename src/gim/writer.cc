@@ -68,7 +68,10 @@ struct OldList {
 // False when the old list is there but cannot be looked at: it is then not
 // replaced at all, rather than by a list whose bits nobody chose.
 bool lookAtOldList(const BString& oldPath, OldList& old) {
-  BNode node(oldPath.String());
+  // Opened as a file, so through a link: a list that is a link to a private
+  // file is as private as that file (a node would be the link itself). A
+  // FIFO is not waited for.
+  BFile node(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
   if (node.InitCheck() == B_ENTRY_NOT_FOUND) return true;
   if (node.InitCheck() != B_OK || node.GetPermissions(&old.permissions) != B_OK) return false;
   old.exists = true;

@@ -83,7 +83,9 @@ void writeToICBM(int tuin) {
 
   // Without the contacts directory every person file would fail; say so by
   // the exit status rather than by a line of errors.
-  if (!BEntry(path.String()).IsDirectory()) std::exit(EXIT_FAILURE);
+  // Opened as a directory, so that one reached through a link serves, as it
+  // does for the reader.
+  if (BDirectory(path.String()).InitCheck() != B_OK) std::exit(EXIT_FAILURE);
 
   int counter = 0;
   bool anyFailed = false;
