@@ -1,15 +1,12 @@
 #include "support/kit_child.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 static const char* kitBinary() {
   const char* binary = std::getenv("ROSTERHOP_KIT_BINARY");
@@ -27,6 +24,25 @@ ToolBuild::ToolBuild(const char* ours) : ToolBuild(ours, false) {
   *this = kit(kitBinary());
 }
 
+// The host path of a program in this process's PATH; the name itself when
+// none is found, so that the exec fails and says so.
+static std::string hostProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return name;
+}
+
+std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build) {
+  std::vector<std::string> argv{build.binary};
+  if (build.rootAtBoot)
+    argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
+            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount"), build.binary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 BootBinding::BootBinding(const std::string& root, const ToolBuild& build)
     : root_(root), bind_(build.rootAtBoot) {
   if (bind_) made_ = mkdir((root_ + "/boot").c_str(), 0755) == 0;
@@ -34,17 +50,6 @@ BootBinding::BootBinding(const std::string& root, const ToolBuild& build)
 
 BootBinding::~BootBinding() {
   if (made_) rmdir((root_ + "/boot").c_str());
-}
-
-void BootBinding::enter() const {
-  if (!bind_) return;
-  // Private first, so that the bind never reaches the host's own mounts.
-  std::string boot = root_ + "/boot";
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount(boot.c_str(), "/boot", nullptr, MS_BIND | MS_REC, nullptr) != 0) {
-    std::fprintf(stderr, "cannot bind %s at /boot: %s\n", boot.c_str(), std::strerror(errno));
-    _exit(125);
-  }
 }
 
 std::string BootBinding::outside(const std::string& err) const {

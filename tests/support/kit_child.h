@@ -1,9 +1,11 @@
 // Children that run the tool built on Haiku's kits. That build has no root
-// mapping and uses the real /boot, so its child gets a mount namespace of
-// its own with the test's root's boot bound there.
+// mapping and uses the real /boot, so it runs in a mount namespace of its own
+// (unshare -m) with the boot of the child's root (ROSTERHOP_ROOT, which every
+// child is given) bound at /boot.
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Whether this run of the tests is for the kit build: rows of a table that
 // inject a fault are then passed over.
@@ -25,6 +27,9 @@ struct ToolBuild {
   bool rootAtBoot;
 };
 
+// The command line that runs the build with args, its first word a host path.
+std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build);
+
 // The root of one child's run, as a kit build sees it at /boot.
 class BootBinding {
  public:
@@ -36,10 +41,6 @@ class BootBinding {
   BootBinding(const BootBinding&) = delete;
   BootBinding& operator=(const BootBinding&) = delete;
 
-  // In the child, just before the exec: for a kit build, a private mount
-  // namespace with root's boot at /boot. Ends the child with status 125,
-  // saying why on standard error, when that cannot be done.
-  void enter() const;
   // A kit build's messages name /boot/...: outside the child's namespace
   // that is root's boot, the host path our build names.
   std::string outside(const std::string& err) const;

@@ -43,7 +43,6 @@ std::string readAll(int fd) {
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
                 const std::vector<std::string>& env, const ToolBuild& build) {
-  const char* binary = build.binary;
   BootBinding boot(root, build);
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
@@ -53,8 +52,9 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
   environment.push_back("ROSTERHOP_ROOT=" + root);
   environment.insert(environment.end(), env.begin(), env.end());
 
-  std::vector<char*> argv{const_cast<char*>(binary)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> command = buildCommand(args, build);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
@@ -69,8 +69,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    boot.enter();
-    execve(binary, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   int wstatus = 0;

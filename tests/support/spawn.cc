@@ -11,10 +11,10 @@
 
 HeldTool::HeldTool(const std::vector<std::string>& args, const std::string& root)
     : build_(ROSTERHOP_BINARY), boot_(root, build_) {
-  const char* binary = build_.binary;
   std::string rootSetting = "ROSTERHOP_ROOT=" + root;
-  std::vector<char*> argv{const_cast<char*>(binary)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> command = buildCommand(args, build_);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   char* envp[] = {const_cast<char*>(rootSetting.c_str()), nullptr};
   int gate[2];
@@ -28,8 +28,7 @@ HeldTool::HeldTool(const std::vector<std::string>& args, const std::string& root
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(devNull, 1);
-    boot_.enter();
-    execve(binary, argv.data(), envp);
+    execve(argv[0], argv.data(), envp);
     _exit(127);
   }
   close(gate[0]);
