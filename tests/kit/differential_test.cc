@@ -94,11 +94,21 @@ class Maker {
     return text;
   }
   std::string listText() {
+    // Now and then a list whose lines cross the pieces the reader takes, or
+    // one long enough for the ICBM writer's warning.
+    int lines = pick(8);
+    int nickname = 12;
+    if (chance(12)) {
+      lines = 40;
+      nickname = 4000;
+    } else if (chance(12)) {
+      lines = 150;
+    }
     std::string text;
-    for (int lines = pick(8); lines > 0; --lines) {
+    for (; lines > 0; --lines) {
       if (chance(6)) text += "\n";
       std::string field = chance(3) ? odd(6) : (chance(2) ? "o" : "O") + uin();
-      text += field + (chance(5) ? "" : "\t") + odd(12) + "\n";
+      text += field + (chance(5) ? "" : "\t") + odd(nickname) + "\n";
     }
     if (!text.empty() && chance(4)) text.pop_back();  // a last line without its line feed
     return text;
@@ -119,8 +129,7 @@ class Maker {
     std::string name;
     if (chance(2)) name = uin();
     else for (int n = pick(10) + 1; n > 0; --n) name += byteOf(bytes);
-    if (chance(12)) name += std::string(static_cast<size_t>(254 - static_cast<int>(name.size() % 200)), '7');
-    if (name.size() > 254) name.resize(254);
+    if (chance(12)) name.resize(254, '7');
     if (name == "." || name == "..") name += "x";
     return name;
   }
@@ -133,8 +142,13 @@ class Maker {
                                   "user.haiku.BEOS:TYPE",     "user.haiku.BECQ:authorised",
                                   "user.haiku.a%%b%\\c",      "user.other"};
     std::map<std::string, std::string> attrs;
+    bool longOne = false;  // ext4 holds about 4 KB of them in all
     for (int n = pick(5); n > 0; --n) {
-      int length = chance(8) ? 300 : pick(20);
+      int length = pick(20);
+      if (!longOne && chance(6)) {
+        length = chance(2) ? 300 : 2000;
+        longOne = true;
+      }
       attrs[names[pick(6)]] = typeCode() + odd(length);
     }
     return attrs;
