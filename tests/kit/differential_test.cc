@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -233,7 +234,7 @@ void describeTree(const std::string& hostDir, const std::string& below, std::map
       state << "directory";
     } else {
       std::ifstream in(host, std::ios::binary);
-      state << "file " << in.rdbuf();
+      state << "file " << std::string(std::istreambuf_iterator<char>(in), {});
     }
     char list[65536];
     ssize_t size = llistxattr(host.c_str(), list, sizeof list);
@@ -276,7 +277,7 @@ TEST(DifferentialTest, RandomRootsGiveTheSameOnBothBuilds) {
     TempRoot kits(false);
     lay(c, ours);
     lay(c, kits);
-    ToolRun a = runTool(c.args, ours.dir());
+    ToolRun a = runTool(c.args, ours.dir(), {}, ToolBuild(ROSTERHOP_BINARY, false));
     ToolRun b = runTool(c.args, kits.dir(), {}, ToolBuild::kit(ROSTERHOP_KIT_PROGRAM));
     std::map<std::string, std::string> treeA, treeB;
     describeTree(ours.dir(), "", treeA);
