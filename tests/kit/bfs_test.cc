@@ -38,7 +38,8 @@ TEST(BfsTest, PersonFilesWeWroteAreFoundByQueryAndComeBackWhole) {
   const std::string image = root.host("/people.bfs");
   root.writeFile("/people.bfs", "");
   ASSERT_EQ(0, truncate(image.c_str(), 32 << 20));
-  ToolRun made = runTool({"--initialize", image, "People", "block_size 2048"}, "", {}, ToolBuild(bfsShell.c_str(), false));
+  ToolRun made =
+      runTool({"--initialize", image, "People", "block_size 2048"}, "", {}, ToolBuild(bfsShell.c_str(), false));
   ASSERT_EQ(0, made.status) << made.out << made.err;
 
   std::string in = bfs(root, image,
