@@ -7,9 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <utility>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/fault.h"
@@ -640,24 +641,33 @@ TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
   EXPECT_TRUE(root.exists("/boot/home"));
 }
 
-TEST_F(Storage, PermissionsOwnerAndGroupOfANode) {
+TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   root.writeFile("/boot/home/list", "");
   BNode node("/boot/home/list");
-  ASSERT_EQ(node.SetPermissions(0640), B_OK);
-  mode_t permissions = 0;
-  ASSERT_EQ(node.GetPermissions(&permissions), B_OK);
-  EXPECT_EQ(permissions, 0640u);
-  uid_t owner = 0;
-  gid_t group = 0;
-  ASSERT_EQ(node.GetOwner(&owner), B_OK);
-  ASSERT_EQ(node.GetGroup(&group), B_OK);
-  EXPECT_EQ(owner, geteuid());
-  EXPECT_EQ(group, getegid());
-  EXPECT_EQ(node.SetOwner(owner), B_OK);
-  EXPECT_EQ(node.SetGroup(group), B_OK);
+  BEntry entry("/boot/home/list");
+  for (auto [name, statable, bits] : {std::tuple<const char*, BStatable*, mode_t>{"node", &node, 0640},
+                                      std::tuple<const char*, BStatable*, mode_t>{"entry", &entry, 0604}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(statable->SetPermissions(bits), B_OK);
+    EXPECT_EQ(permissionsOf(root.host("/boot/home/list")), bits);
+    mode_t permissions = 0;
+    ASSERT_EQ(statable->GetPermissions(&permissions), B_OK);
+    EXPECT_EQ(permissions, bits);
+    uid_t owner = 0;
+    gid_t group = 0;
+    ASSERT_EQ(statable->GetOwner(&owner), B_OK);
+    ASSERT_EQ(statable->GetGroup(&group), B_OK);
+    EXPECT_EQ(owner, geteuid());
+    EXPECT_EQ(group, getegid());
+    EXPECT_EQ(statable->SetOwner(owner), B_OK);
+    EXPECT_EQ(statable->SetGroup(group), B_OK);
+  }
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
+  entry.Unset();
+  mode_t permissions = 0;
   EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
+  EXPECT_EQ(entry.SetPermissions(0600), B_NO_INIT);
   EXPECT_EQ(node.Sync(), B_NO_INIT);
 }
 

@@ -12,10 +12,11 @@ class BFile : public BNode {
 
   // Opens path, a final link followed, with openMode: B_READ_ONLY,
   // B_WRITE_ONLY or B_READ_WRITE, with B_CREATE_FILE, B_ERASE_FILE and
-  // B_FAIL_IF_EXISTS as wanted (and any other open(2) flag). A new file gets
-  // 0666 less the umask; with B_FAIL_IF_EXISTS anything already at the path,
-  // a link included, gives B_FILE_EXISTS. Whatever kind of node is there is
-  // opened; only reading it may fail. Returns InitCheck().
+  // B_FAIL_IF_EXISTS as wanted (and any other open(2) flag). A new file
+  // gets 0666 less the umask; with B_CREATE_FILE | B_FAIL_IF_EXISTS
+  // anything already at the path, a link included, gives B_FILE_EXISTS.
+  // Whatever kind of node is there is opened; only reading it may fail.
+  // Returns InitCheck().
   status_t SetTo(const char* path, uint32 openMode);
 
   // Reads up to size bytes at the current position, which moves on; the
