@@ -1,9 +1,19 @@
 #include "gim/list_file.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 const char gimDirectory[] = "/boot/home/config/settings/GimICQ";
 
 BString listPath(int uin) {
   BString path(gimDirectory);
   path << "/user-" << uin;
   return path;
+}
+
+void printDots(int count) {
+  static const std::string dots(4096, '.');
+  for (; count > 0; count -= static_cast<int>(dots.size()))
+    std::fwrite(dots.data(), 1, std::min(static_cast<size_t>(count), dots.size()), stdout);
 }

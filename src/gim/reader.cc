@@ -4,10 +4,14 @@
 // whole, so the work stays linear in the size of the list and the memory
 // close to that of the table alone.
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
@@ -20,27 +24,90 @@
 
 namespace {
 
-// Stores the contact of one line, given without its line feed and not empty.
-// The UIN field runs up to the first tab and the nickname is the rest with
-// every further tab removed; a line without a tab is all UIN field.
-void storeLine(const BString& line) {
-  BString uinString;
-  BString nameString;
-  int32_t tab = line.FindFirst('\t', 0);
-  if (tab < 0) {
-    uinString = line;
-  } else {
-    line.CopyInto(uinString, 0, tab);
-    line.CopyInto(nameString, tab + 1, line.Length() - tab - 1);
-    nameString.ReplaceAll("\t", "");
+// The UIN of a UIN field (the bytes from field to end, no NUL among them,
+// and the byte at end no digit) and whether it turns the alert on. A
+// lowercase "o" anywhere turns it on; the first "o" or "O", whichever comes
+// first, is the flag character and is not part of the UIN. The number is
+// read where it lies whenever taking out the flag character joins nothing.
+int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
+  const char* flag = end;
+  notify = 0;
+  for (const char* p = field; p < end; ++p) {
+    if (*p == 'o') {
+      notify = 1;
+      if (flag == end) flag = p;
+      break;
+    }
+    if (*p == 'O' && flag == end) flag = p;
   }
+  // White space would lead the conversion past the field's end.
+  const char* digits = flag == field ? field + 1 : field;
+  if ((flag == field || flag == end) && digits < end &&
+      !std::isspace(static_cast<unsigned char>(*digits)))
+    return convertUin(digits);
+  BString uinString;
+  uinString.SetTo(field, static_cast<int32_t>(flag - field));
+  if (flag < end) uinString.Append(flag + 1, static_cast<int32_t>(end - flag - 1));
+  return convertUin(uinString.String());
+}
+
+// Every buffer a line is parsed in has a word of room after it.
+constexpr size_t scanSlack = wordSize;
+
+// The first tab, line feed or NUL at or after p: what ends a run of a line.
+const char* nextStop(const char* p) {
+  for (;;) {
+    uint64_t marks = bytesBelow11(loadWord(p));
+    if (!marks) {
+      p += wordSize;
+      continue;
+    }
+    p += firstMarked(marks);
+    if (*p == '\t' || *p == '\n' || *p == '\0') return p;
+    ++p;  // another control byte: text
+  }
+}
+
+// The line as the writer makes it: a flag character, a few digits (nine
+// never pass the 32-bit range) and a tab. Gives the tab's place, the UIN
+// and the alert, or null for any other line.
+const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
+  const char* digits = line + (*line == 'o' || *line == 'O');
+  int32_t value = 0;
+  const char* p = digits;
+  for (unsigned digit; p < digits + 9 && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+    value = value * 10 + static_cast<int32_t>(digit);
+  if (p == digits || *p != '\t') return nullptr;
+  uin = value;
+  notify = *line == 'o';
+  return p;
+}
+
+// Stores the contact of the line at line, whose text ends at the first line
+// feed or NUL (with scanSlack bytes of room after that): an empty text holds
+// no contact. The UIN field runs up to the
+// first tab and the nickname is the rest with every further tab removed; a
+// line without a tab is all UIN field. Counts a stored contact in counter and
+// returns where the text ends.
+const char* storeLine(const char* line, int& counter) {
+  int32_t uin = 0;
+  int32_t notify = 0;
+  const char* tab = plainField(line, uin, notify);
+  if (!tab) {
+    tab = nextStop(line);
+    if (tab == line && *tab != '\t') return tab;
+    uin = fieldUin(line, tab, notify);
+  }
+  ++counter;
   person& contact = addContact();
-  contact.name << nameString;
-  // A lowercase "o" anywhere turns the alert on; the first "o" or "O",
-  // whichever comes first, is the flag character and is not part of the UIN.
-  contact.notify = uinString.FindFirst("o") >= 0 ? 1 : 0;
-  uinString.IReplaceFirst("o", "");
-  contact.uin = convertUin(uinString.String());
+  contact.uin = uin;
+  contact.notify = notify;
+  if (*tab != '\t') return tab;
+  for (const char* from = tab + 1;; from = tab + 1) {
+    tab = nextStop(from);
+    contact.name.Append(from, static_cast<int32_t>(tab - from));
+    if (*tab != '\t') return tab;
+  }
 }
 
 // A guess is never taken for more than this many records, so that a huge
@@ -66,40 +133,72 @@ void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
 // and a line that does not fit must stop the run rather than be lost.
 bool appendFits(const BString& line, int32_t length) { return line.Length() <= INT32_MAX - length; }
 
+// Adds the bytes of a line that crosses the edge of a piece to the part
+// already met. Its text ends at its first NUL: once one is met, the bytes up
+// to the line feed are passed over. False when the line is too long to hold.
+bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
+  if (ended) return true;
+  int32_t text = static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(length)));
+  ended = text < length;
+  if (!appendFits(line, text)) return false;
+  line.Append(bytes, text);
+  return true;
+}
+
+// Stores a line gathered across pieces, parsed from a copy with room after it.
+void storeCarried(const BString& line, std::vector<char>& gathered, int& counter) {
+  gathered.assign(line.String(), line.String() + line.Length());
+  gathered.resize(gathered.size() + 1 + scanSlack, '\0');
+  storeLine(gathered.data(), counter);
+}
+
 // Reads the list a piece at a time and stores each line once it is whole,
 // so that no more than the table and one piece are held at once. Lines end at
 // each line feed; a final line without one is read too, and an empty line
-// holds no contact. The number of contacts, or -1 after a read error.
+// holds no contact. A line that lies within one piece is read where it lies,
+// in one pass over its bytes. The number of contacts, or -1 after a read
+// error.
 int readLines(BFile& file) {
   constexpr int32_t pieceSize = 64 * 1024;
   off_t fileSize = 0;
   file.GetSize(&fileSize);
   int counter = 0;
-  BString piece;
-  BString line;  // a line begun in an earlier piece, then the whole line
+  std::vector<char> piece(pieceSize + scanSlack);
+  BString line;             // a line begun in an earlier piece
+  std::vector<char> gathered;  // that line once it is whole, with room after it
+  bool begun = false;  // whether there is one
+  bool ended = false;  // whether its text met a NUL
   for (bool first = true;; first = false) {
-    ssize_t got = file.Read(piece.LockBuffer(pieceSize), pieceSize);
-    piece.UnlockBuffer(got > 0 ? static_cast<int32_t>(got) : 0);
+    ssize_t got = file.Read(piece.data(), pieceSize);
     if (got < 0) return -1;
     if (got == 0) break;
-    int32_t start = 0;
-    for (int32_t end; (end = piece.FindFirst('\n', start)) >= 0; start = end + 1) {
-      if (!appendFits(line, end - start)) return -1;
-      line.Append(piece.String() + start, end - start);
-      if (line.Length() > 0) {
-        storeLine(line);
-        ++counter;
-      }
+    const char* start = piece.data();
+    const char* stop = start + got;
+    if (begun) {
+      const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(got)));
+      const char* part = feed ? feed : stop;
+      if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return -1;
+      if (!feed) continue;
+      storeCarried(line, gathered, counter);
       line.SetTo("");
+      begun = ended = false;
+      start = feed + 1;
     }
-    if (!appendFits(line, piece.Length() - start)) return -1;
-    line.Append(piece.String() + start, piece.Length() - start);
-    if (first) sizeTable(fileSize, piece.Length(), counter);
+    // The lines up to the piece's last line feed are whole.
+    const char* wholeEnd = stop;
+    while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
+    for (const char* end; start < wholeEnd; start = end + 1) {
+      end = storeLine(start, counter);
+      // Held to the bound of a gathered line's text; a failed run writes nothing.
+      if (!appendFits(line, static_cast<int32_t>(end - start))) return -1;
+      if (*end != '\n')  // a NUL ended the text
+        end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
+    }
+    if (!carryLine(line, ended, start, static_cast<int32_t>(stop - start))) return -1;
+    begun = start < stop;
+    if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
   }
-  if (line.Length() > 0) {
-    storeLine(line);
-    ++counter;
-  }
+  if (begun) storeCarried(line, gathered, counter);
   return counter;
 }
 
@@ -125,7 +224,7 @@ void getFromGim(int fuin) {
 
   // The dots follow the read, so that a read error is reported before any.
   std::printf("Reading list");
-  for (int dot = 0; dot < counter; ++dot) std::printf(".");
+  printDots(counter);
   closeList();
   std::printf(" Done\n\nRead %i contacts from Gim-ICQ : %i\n\n\n", counter, fuin);
 }

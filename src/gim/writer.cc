@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,15 +90,36 @@ bool keepPermissions(const OldList& old, BFile& file) {
   return file.SetPermissions(old.permissions) == B_OK;
 }
 
-// Appends the line of one contact. A tab or line feed in the nickname
-// becomes a space, so that a nickname can never add or split a line.
+// Copies a nickname into a line, a tab or a line feed becoming a space, so
+// that a nickname can never add or split a line. The nickname is checked a
+// word at a time, and only a word that holds a byte below 11 is looked at
+// closer; the last few bytes, short of a word, one at a time.
+void copyNickname(char* out, const char* name, int32_t length) {
+  memcpy(out, name, static_cast<size_t>(length));
+  int32_t at = 0;
+  for (; at + static_cast<int32_t>(wordSize) <= length; at += static_cast<int32_t>(wordSize)) {
+    if (!bytesBelow11(loadWord(name + at))) continue;
+    for (int32_t i = at; i < at + static_cast<int32_t>(wordSize); ++i)
+      if (name[i] == '\t' || name[i] == '\n') out[i] = ' ';
+  }
+  for (; at < length; ++at)
+    if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
+}
+
+// Appends the line of one contact, written straight into the buffer.
 void appendLine(BString& lines, const person& contact) {
-  lines << (contact.notify == 0 ? "O" : "o") << contact.uin << "\t";
-  int32_t nameStart = lines.Length();
-  lines << contact.name;
-  lines.ReplaceAll('\t', ' ', nameStart);
-  lines.ReplaceAll('\n', ' ', nameStart);
-  lines << "\n";
+  const int32_t start = lines.Length();
+  const int32_t nameLength = contact.name.Length();
+  // The flag character, at most 11 characters of UIN, a tab, the nickname
+  // and a line feed.
+  char* const line = lines.LockBuffer(start + 14 + nameLength) + start;
+  char* out = line;
+  *out++ = contact.notify == 0 ? 'O' : 'o';
+  out = std::to_chars(out, out + 11, contact.uin).ptr;
+  *out++ = '\t';
+  copyNickname(out, contact.name.String(), nameLength);
+  out[nameLength] = '\n';
+  lines.UnlockBuffer(start + static_cast<int32_t>(out + nameLength + 1 - line));
 }
 
 bool writeAll(BFile& file, BString& lines) {
@@ -130,13 +152,17 @@ void writeToGim(int tuin) {
 
   std::printf("Writing list");
   int counter = 0;
+  int dotted = 0;  // the contacts whose dot is printed: all that are in a write
   BString lines;
   for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) {
     appendLine(lines, list[index]);
     ++counter;
-    std::printf(".");
-    if (lines.Length() >= batchSize && !writeAll(made.file, lines)) failWriting(made);
+    if (lines.Length() < batchSize) continue;
+    printDots(counter - dotted);
+    dotted = counter;
+    if (!writeAll(made.file, lines)) failWriting(made);
   }
+  printDots(counter - dotted);
   if (lines.Length() > 0 && !writeAll(made.file, lines)) failWriting(made);
   if (made.file.Sync() != B_OK) failWriting(made);
   made.file.Unset();

@@ -32,25 +32,8 @@ class BString {
   // the first NUL, whichever comes first; a negative maxLength means no limit.
   BString& SetTo(const char* string, int32 maxLength);
 
-  // into gets the bytes of this text from fromOffset on, length of them (a
-  // negative length: all the rest), up to the first NUL among them. Only the
-  // part of the range inside the text counts. Returns into.
-  BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
-
   // Appends the bytes at string up to length of them or the first NUL.
   BString& Append(const char* string, int32 length);
-
-  // Offset of the first occurrence, -1 (B_ERROR) when absent. A search for
-  // a text stops at the first NUL of this one.
-  int32 FindFirst(const char* string) const;
-  int32 FindFirst(char c, int32 fromOffset) const;
-
-  // Every occurrence at or after fromOffset, left to right and without
-  // overlap, replaced by withThis; inserted text is not searched again.
-  BString& ReplaceAll(char replaceThis, char withThis, int32 fromOffset = 0);
-  BString& ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
-  // The first occurrence, found without regard to ASCII case, replaced.
-  BString& IReplaceFirst(const char* replaceThis, const char* withThis);
 
   // A writable buffer of at least maxLength bytes that holds the text; until
   // it is unlocked the text is as long as the buffer.
@@ -62,8 +45,6 @@ class BString {
 
   // Appends; each returns this text, so appends chain left to right.
   BString& operator<<(const char* string);
-  // Bytes after a NUL inside string come out as NULs, as in the Be API.
-  BString& operator<<(const BString& string);
   // The decimal digits, '-' first when negative, no leading zeros.
   BString& operator<<(int value);
 
@@ -77,9 +58,23 @@ class BString {
   };
   Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
   // Room for at least capacity bytes, the text kept.
-  void reserve(int32 capacity);
-  void setLength(int32 length);
-  // Appends length bytes that hold no NUL.
+  void reserve(int32 capacity) {
+    if (!data_ || capacity > header().capacity) grow(capacity);
+  }
+  void grow(int32 capacity);
+  // Gives the storage back; the text is then empty.
+  void release();
+  // The text becomes its first length bytes (within the capacity), a NUL after them.
+  void setLength(int32 length) {
+    if (!data_) {
+      if (length == 0) return;
+      grow(length);
+    }
+    header().length = length;
+    data_[length] = '\0';
+  }
+  // Appends length bytes as they are, NULs included; they may lie in this
+  // text itself.
   void appendBytes(const char* bytes, int32 length);
 
   char* data_;
@@ -90,3 +85,19 @@ inline BString::BString() : data_(nullptr) {}
 inline const char* BString::String() const { return data_ ? data_ : ""; }
 
 inline int32 BString::Length() const { return data_ ? header().length : 0; }
+
+// The buffer access is inline: a line written straight into a growing text
+// costs a comparison, not a call.
+inline char* BString::LockBuffer(int32 maxLength) {
+  if (maxLength > Length()) {
+    reserve(maxLength);
+    setLength(maxLength);
+  }
+  if (!data_) reserve(0);
+  return data_;
+}
+
+inline BString& BString::UnlockBuffer(int32 length) {
+  if (data_) setLength(length > 0 ? (length < Length() ? length : Length()) : static_cast<int32>(strlen(data_)));
+  return *this;
+}

@@ -1,34 +1,79 @@
 #include <String.h>
 
+#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 namespace {
+
+// Small blocks, a million nicknames among them, come from a pool: carved
+// from large chunks and kept on a free list of their size when released, so
+// that a nickname costs its bytes rounded up to the grain rather than a
+// general allocation with its own header and alignment. Chunks last as long
+// as the process. Under AddressSanitizer a block in the pool is poisoned, so
+// a use after release is still caught.
+constexpr size_t grain = 4;
+constexpr size_t largestPooled = 256;
+constexpr size_t chunkSize = 256 * 1024;
+
+struct Pool {
+  void* released[largestPooled / grain + 1];  // per size, linked through the blocks
+  char* next;                                // the unused rest of the newest chunk
+  char* end;
+  void* chunks;  // the newest chunk, which begins with a pointer to the one before
+};
+Pool pool;
+
+void* popReleased(void*& head, size_t size) {
+  void* block = head;
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+  memcpy(&head, block, sizeof head);
+  return block;
+}
+
+// A block of at least size bytes; size becomes the whole size of the block.
+void* allocateBlock(size_t& size) {
+  size_t rounded = (size + grain - 1) / grain * grain;
+  if (rounded > largestPooled) {
+    void* block = malloc(size);
+    if (!block) throw std::bad_alloc();
+    return block;
+  }
+  size = rounded;
+  void*& head = pool.released[size / grain];
+  if (head) return popReleased(head, size);
+  if (static_cast<size_t>(pool.end - pool.next) < size) {
+    char* chunk = static_cast<char*>(malloc(chunkSize));
+    if (!chunk) throw std::bad_alloc();
+    memcpy(chunk, &pool.chunks, sizeof pool.chunks);
+    pool.chunks = chunk;
+    pool.next = chunk + sizeof pool.chunks;
+    pool.end = chunk + chunkSize;
+    ASAN_POISON_MEMORY_REGION(pool.next, static_cast<size_t>(pool.end - pool.next));
+  }
+  void* block = pool.next;
+  pool.next += size;
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+  return block;
+}
+
+// Gives back a block that allocateBlock made size bytes large.
+void releaseBlock(void* block, size_t size) {
+  if (size > largestPooled) return free(block);
+  void*& head = pool.released[size / grain];
+  memcpy(block, &head, sizeof head);
+  head = block;
+  ASAN_POISON_MEMORY_REGION(block, size);
+}
 
 // The number of bytes at string before its first NUL, at most max; 0 for a
 // max of 0 or less.
 int32 clampedLength(const char* string, int32 max) {
   return max <= 0 ? 0 : static_cast<int32>(strnlen(string, static_cast<size_t>(max)));
-}
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The first occurrence of needle (needleLength > 0 bytes) in the C text at
-// text, ASCII case ignored, or null.
-const char* findIgnoringCase(const char* text, const char* needle, size_t needleLength) {
-  for (; *text; ++text) {
-    size_t matched = 0;
-    while (matched < needleLength && text[matched] &&
-           lowerAscii(text[matched]) == lowerAscii(needle[matched]))
-      ++matched;
-    if (matched == needleLength) return text;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -39,9 +84,7 @@ BString::BString(const BString& string) : data_(nullptr) { *this = string; }
 
 BString::BString(BString&& string) noexcept : data_(string.data_) { string.data_ = nullptr; }
 
-BString::~BString() {
-  if (data_) free(&header());
-}
+BString::~BString() { release(); }
 
 BString& BString::operator=(const BString& string) {
   if (this != &string) {
@@ -53,7 +96,7 @@ BString& BString::operator=(const BString& string) {
 
 BString& BString::operator=(BString&& string) noexcept {
   if (this != &string) {
-    if (data_) free(&header());
+    release();
     data_ = string.data_;
     string.data_ = nullptr;
   }
@@ -76,98 +119,13 @@ BString& BString::SetTo(const char* string, int32 maxLength) {
   return *this;
 }
 
-BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const {
-  if (&into == this) return into;
-  int64_t end = length < 0 ? Length() : std::min<int64_t>(int64_t{fromOffset} + length, Length());
-  int32 from = std::clamp<int32>(fromOffset, 0, Length());
-  into.SetTo(String() + from, static_cast<int32>(std::max<int64_t>(end - from, 0)));
-  return into;
-}
-
 BString& BString::Append(const char* string, int32 length) {
   if (string) appendBytes(string, clampedLength(string, length));
   return *this;
 }
 
-int32 BString::FindFirst(const char* string) const {
-  if (!string) return B_BAD_VALUE;
-  const char* at = strstr(String(), string);
-  return at ? static_cast<int32>(at - String()) : B_ERROR;
-}
-
-int32 BString::FindFirst(char c, int32 fromOffset) const {
-  if (fromOffset < 0 || fromOffset >= Length()) return B_ERROR;
-  const void* at = memchr(data_ + fromOffset, c, static_cast<size_t>(Length() - fromOffset));
-  return at ? static_cast<int32>(static_cast<const char*>(at) - data_) : B_ERROR;
-}
-
-BString& BString::ReplaceAll(char replaceThis, char withThis, int32 fromOffset) {
-  for (int32 at = FindFirst(replaceThis, std::max(fromOffset, 0)); at >= 0;
-       at = FindFirst(replaceThis, at + 1))
-    data_[at] = withThis;
-  return *this;
-}
-
-BString& BString::ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset) {
-  if (!replaceThis || !*replaceThis || fromOffset >= Length()) return *this;
-  const char* from = String() + std::max(fromOffset, 0);
-  const char* at = strstr(from, replaceThis);
-  if (!at) return *this;
-  const int32 oldLength = static_cast<int32>(strlen(replaceThis));
-  if (!withThis) withThis = "";
-  const int32 newLength = static_cast<int32>(strlen(withThis));
-  // One pass into a new text, so the work stays linear however many match.
-  BString result;
-  result.appendBytes(data_, static_cast<int32>(at - data_));
-  const char* done = at;
-  for (; at; at = strstr(done, replaceThis)) {
-    result.appendBytes(done, static_cast<int32>(at - done));
-    result.appendBytes(withThis, newLength);
-    done = at + oldLength;
-  }
-  result.appendBytes(done, static_cast<int32>(data_ + Length() - done));
-  return *this = std::move(result);
-}
-
-BString& BString::IReplaceFirst(const char* replaceThis, const char* withThis) {
-  if (!replaceThis || !*replaceThis) return *this;
-  const size_t oldLength = strlen(replaceThis);
-  const char* at = findIgnoringCase(String(), replaceThis, oldLength);
-  if (!at) return *this;
-  BString result;
-  result.appendBytes(data_, static_cast<int32>(at - data_));
-  if (withThis) result.appendBytes(withThis, static_cast<int32>(strlen(withThis)));
-  const char* rest = at + oldLength;
-  result.appendBytes(rest, static_cast<int32>(data_ + Length() - rest));
-  return *this = std::move(result);
-}
-
-char* BString::LockBuffer(int32 maxLength) {
-  if (maxLength > Length()) {
-    reserve(maxLength);
-    setLength(maxLength);
-  }
-  if (!data_) reserve(0);
-  return data_;
-}
-
-BString& BString::UnlockBuffer(int32 length) {
-  if (!data_) return *this;
-  setLength(length > 0 ? std::min(length, Length()) : static_cast<int32>(strlen(data_)));
-  return *this;
-}
-
 BString& BString::operator<<(const char* string) {
   if (string) appendBytes(string, static_cast<int32>(strlen(string)));
-  return *this;
-}
-
-BString& BString::operator<<(const BString& string) {
-  const int32 start = Length();
-  appendBytes(string.String(), string.Length());
-  if (string.Length() == 0) return *this;
-  if (char* nul = static_cast<char*>(memchr(data_ + start, 0, static_cast<size_t>(string.Length()))))
-    memset(nul, 0, static_cast<size_t>(data_ + Length() - nul));
   return *this;
 }
 
@@ -186,8 +144,7 @@ BString& BString::operator<<(int value) {
   return *this;
 }
 
-void BString::reserve(int32 capacity) {
-  if (data_ && capacity <= header().capacity) return;
+void BString::grow(int32 capacity) {
   // Growing by half again at least keeps a run of appends linear; a text
   // given its bytes in one go gets exactly their room.
   int64_t room = capacity;
@@ -195,25 +152,24 @@ void BString::reserve(int32 capacity) {
     int64_t grown = header().capacity + int64_t{header().capacity} / 2;
     room = std::min<int64_t>(std::max(room, grown), INT32_MAX);
   }
-  void* block = malloc(sizeof(Header) + static_cast<size_t>(room) + 1);
-  if (!block) throw std::bad_alloc();
-  Header* fresh = static_cast<Header*>(block);
-  fresh->capacity = static_cast<int32>(room);
+  size_t size = sizeof(Header) + static_cast<size_t>(room) + 1;
+  Header* fresh = static_cast<Header*>(allocateBlock(size));
+  fresh->capacity = static_cast<int32>(size - sizeof(Header) - 1);
   fresh->length = Length();
   char* bytes = reinterpret_cast<char*>(fresh + 1);
-  memcpy(bytes, String(), static_cast<size_t>(Length()) + 1);
-  if (data_) free(&header());
+  if (data_)
+    memcpy(bytes, data_, static_cast<size_t>(Length()) + 1);
+  else
+    bytes[0] = '\0';
+  release();
   data_ = bytes;
 }
 
-void BString::setLength(int32 length) {
-  if (!data_) {
-    if (length == 0) return;
-    reserve(length);
-  }
-  header().length = length;
-  data_[length] = '\0';
+void BString::release() {
+  if (data_) releaseBlock(&header(), sizeof(Header) + static_cast<size_t>(header().capacity) + 1);
+  data_ = nullptr;
 }
+
 
 void BString::appendBytes(const char* bytes, int32 length) {
   if (length <= 0) return;
