@@ -12,7 +12,7 @@ add_dependencies(rosterhop_tests rosterhop)
 # in-process rather than the binary, those that inject a fault, and those
 # above, which choose their builds themselves.
 set(kit_excluded
-  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* Directions/FaultLoopTest.*
+  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* Directions/FaultLoopTest.* FaultSeamTest.*
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.OldListThatCannotBeLookedAtIsNotReplaced
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
