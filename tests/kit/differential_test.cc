@@ -268,6 +268,9 @@ std::string shown(const Case& c) {
 TEST(DifferentialTest, RandomRootsGiveTheSameOnBothBuilds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+  // The host kit creates files under a umask of its own, 022, as well as the
+  // process's: the two builds are compared under that one.
+  const mode_t mask = umask(022);
   Maker maker(20261223);
   int cases = 0;
   int differing = 0;
@@ -292,6 +295,7 @@ TEST(DifferentialTest, RandomRootsGiveTheSameOnBothBuilds) {
     EXPECT_EQ(withRootNamed(a.err, ours.dir()), withRootNamed(b.err, kits.dir()));
     EXPECT_EQ(treeA, treeB);
   }
+  umask(mask);
   std::printf("%d random cases compared\n", cases);
 }
 
