@@ -198,13 +198,15 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       {"a line too long to hold", true, longLineSource, "", reading, "Cannot allocate memory"},
   };
   for (const Row& row : rows) {
+    // A fault, or a limit only the test build's is small enough to reach.
+    bool testBuild = !row.fault.empty() || row.laySource == longLineSource;
+    if (testBuild && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     if (row.withDirectory) root.writeFile(gimList(2), oldList);
     row.laySource(root);
-    // The test build, whose limits a small list reaches.
     ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
-                          ROSTERHOP_FAULTY_BINARY);
+                          testBuild ? ROSTERHOP_FAULTY_BINARY : ROSTERHOP_BINARY);
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ(failureLine(root.dir(), gimList(1), row.reason), run.err);
     EXPECT_EQ(1, run.status);
@@ -309,6 +311,7 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
   };
   for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), "o1\tA\n");

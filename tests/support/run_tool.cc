@@ -8,13 +8,14 @@ const char usageText[] =
     "Eg, to convert a GimICQ list of 123456 to an ICBM list of 654321;\n"
     "\t./rosterhop 123456 gim to 654321 icbm\n";
 
-std::vector<std::string> toolCommand(const std::vector<std::string>& args, const char* binary) {
-  std::vector<std::string> argv{binary};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
+std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build) {
+  return buildCommand(args, build);
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
-                const std::vector<std::string>& env, const char* binary) {
-  return runProcess(toolCommand(args, binary), root, env);
+                const std::vector<std::string>& env, const ToolBuild& build) {
+  BootBinding boot(root, build);
+  ToolRun run = runProcess(buildCommand(args, build), root, env);
+  run.err = boot.outside(run.err);
+  return run;
 }

@@ -1,0 +1,33 @@
+# With Haiku's host kits: the tests that set the two builds and Haiku's own
+# tools side by side, and the end-to-end tests that need no fault seam once
+# more, on the kit's build (each prefixed "kit.").
+file(GLOB kit_test_sources CONFIGURE_DEPENDS tests/kit/*_test.cc)
+target_sources(rosterhop_tests PRIVATE ${kit_test_sources})
+target_compile_definitions(rosterhop_tests PRIVATE
+  ROSTERHOP_KIT_PROGRAM="$<TARGET_FILE:rosterhop>"
+  ROSTERHOP_KIT_TOOLS="${ROSTERHOP_HAIKU_KIT}/bin")
+add_dependencies(rosterhop_tests rosterhop)
+
+# What the kit's build does not run again: the tests that call our layer
+# in-process rather than the binary, those that inject a fault, and those
+# above, which choose their builds themselves.
+set(kit_excluded
+  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* Directions/FaultLoopTest.* FaultSeamTest.*
+  GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
+  GimListTest.NewListThatCannotBeMadeLeavesTheOldList
+  GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
+  CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
+  IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
+  IcbmReaderTest.DetailsThatCannotBeReadStopTheRun
+  IcbmReaderTest.EntriesThatVanishAfterTheCountEndTheList
+  IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
+  IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
+  IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
+  InteropTest.* DifferentialTest.* BfsTest.*)
+list(JOIN kit_excluded ":" kit_excluded)
+gtest_discover_tests(rosterhop_tests
+  TEST_PREFIX "kit."
+  TEST_FILTER "-${kit_excluded}"
+  DISCOVERY_TIMEOUT 60
+  # A kit run that waits for ever fails instead of holding up the rest.
+  PROPERTIES ENVIRONMENT "ROSTERHOP_KIT_BINARY=${CMAKE_BINARY_DIR}/rosterhop" TIMEOUT 60)

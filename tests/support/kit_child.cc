@@ -1,0 +1,68 @@
+#include "support/kit_child.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+static const char* kitBinary() {
+  const char* binary = std::getenv("ROSTERHOP_KIT_BINARY");
+  return binary && *binary ? binary : nullptr;
+}
+
+bool onKitBuild() { return kitBinary() != nullptr; }
+
+ToolBuild::ToolBuild(const char* ours) : ToolBuild(ours, false) {
+  if (!onKitBuild()) return;
+  if (std::strcmp(ours, ROSTERHOP_BINARY) != 0) {
+    ADD_FAILURE() << "the kit build has no fault seam: this test cannot run on it";
+    return;
+  }
+  *this = kit(kitBinary());
+}
+
+// The host path of a program in this process's PATH; the name itself when
+// none is found, so that the exec fails and says so.
+static std::string hostProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return name;
+}
+
+std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build) {
+  std::vector<std::string> argv{build.binary};
+  if (build.rootAtBoot)
+    argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
+            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount"), build.binary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+BootBinding::BootBinding(const std::string& root, const ToolBuild& build)
+    : root_(root), bind_(build.rootAtBoot) {
+  if (bind_) made_ = mkdir((root_ + "/boot").c_str(), 0755) == 0;
+}
+
+BootBinding::~BootBinding() {
+  if (made_) rmdir((root_ + "/boot").c_str());
+}
+
+std::string BootBinding::outside(const std::string& err) const {
+  if (!bind_) return err;
+  const std::string prefix = "rosterhop: ";
+  std::string mapped;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    std::string line = err.substr(at, end - at);
+    if (line.rfind(prefix + "/boot", 0) == 0) line.insert(prefix.size(), root_);
+    mapped += line;
+    at = end;
+  }
+  return mapped;
+}
