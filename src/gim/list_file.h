@@ -38,3 +38,24 @@ inline uint64_t bytesBelow11(uint64_t word) {
 
 // The place in the word of the byte that the lowest mark of bytesBelow11 marks.
 inline int firstMarked(uint64_t marks) { return __builtin_ctzll(marks) >> 3; }
+
+// The number of decimal digits a loaded word starts with, 0 to 8. A byte is
+// no digit when below '0' (taking '0' from it sets its high bit), above '9'
+// (adding 0x46 sets it) or at 0x80 or above; a borrow or carry only ever
+// reaches the bytes after the first such byte.
+inline int leadingDigits(uint64_t word) {
+  uint64_t nonDigits =
+      ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull) | word) & 0x8080808080808080ull;
+  return nonDigits ? firstMarked(nonDigits) : static_cast<int>(wordSize);
+}
+
+// The value of the first count (1 to 8) digits of a loaded word. The digits
+// are moved to the word's top, so that the bytes below them count as leading
+// zeros, and are then joined in pairs, the pairs in fours and the fours in
+// one number: three multiplications in place of one a digit.
+inline uint32_t digitsValue(uint64_t word, int count) {
+  word = (word & 0x0F0F0F0F0F0F0F0Full) << (8 * (static_cast<int>(wordSize) - count));
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(word * 10000 + (word >> 32));
+}
