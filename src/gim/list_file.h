@@ -29,6 +29,14 @@ inline uint64_t loadWord(const char* p) {
   return word;
 }
 
+// Stores a word as loadWord would load it back.
+inline void storeWord(char* p, uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  memcpy(p, &word, sizeof word);
+}
+
 // The bytes of a loaded word below 11, as their high bits: the lowest set
 // bit marks the first of them exactly (a byte after it may be marked too).
 // A NUL, a tab (9) and a line feed (10) are among them.
@@ -58,4 +66,17 @@ inline uint32_t digitsValue(uint64_t word, int count) {
   word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
   word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
   return static_cast<uint32_t>(word * 10000 + (word >> 32));
+}
+
+// The eight decimal digits of value (below 10^8) as the bytes of a word, the
+// first digit lowest, each from 0 to 9. The reverse of digitsValue: the
+// number is cut into fours, the fours into pairs and the pairs into digits,
+// each cut done in every part at once by a multiplication that divides
+// exactly in that range (by 100 below 43,699, by 10 below 179).
+inline uint64_t eightDigits(uint32_t value) {
+  uint64_t fours = value / 10000 | uint64_t{value % 10000} << 32;
+  uint64_t hundreds = ((fours * 5243) >> 19) & 0x0000007F0000007Full;
+  uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
+  uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (pairs - tens * 10) << 8;
 }

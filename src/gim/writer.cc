@@ -182,12 +182,33 @@ void copyNickname(char* out, const char* name, int32_t length) {
     if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
 }
 
+// Writes uin in decimal at out and gives the end of its digits. A positive
+// UIN, the usual kind, is made eight digits at a time in a word; the bytes
+// stored after its digits are left for the rest of the line to overwrite,
+// so out must have room for eleven bytes.
+char* putUin(char* out, int32_t uin) {
+  if (uin <= 0) return std::to_chars(out, out + 11, uin).ptr;
+  auto value = static_cast<uint32_t>(uin);
+  constexpr uint64_t zeros = 0x3030303030303030ull;
+  if (value >= 100000000) {  // nine or ten digits: the first one or two, then eight
+    out = std::to_chars(out, out + 2, value / 100000000).ptr;
+    storeWord(out, eightDigits(value % 100000000) + zeros);
+    return out + wordSize;
+  }
+  // The leading zeros of eight digits are skipped: the first digit that is
+  // not 0 is the lowest byte that is not.
+  uint64_t digits = eightDigits(value);
+  int skipped = firstMarked(digits);
+  storeWord(out, (digits + zeros) >> (8 * skipped));
+  return out + wordSize - skipped;
+}
+
 // Writes the line of one contact at out, which has room for longestFrame
 // bytes and the nickname, and gives its length.
 size_t putLine(char* out, const person& contact) {
   char* end = out;
   *end++ = contact.notify == 0 ? 'O' : 'o';
-  end = std::to_chars(end, end + 11, contact.uin).ptr;
+  end = putUin(end, contact.uin);
   *end++ = '\t';
   const int32_t nameLength = contact.name.Length();
   copyNickname(end, contact.name.String(), nameLength);
