@@ -25,9 +25,6 @@
 
 namespace {
 
-// Lines are gathered and written in pieces of about this size.
-constexpr size_t batchSize = 64 * 1024;
-
 // Tries for a name of the new file that no other file holds.
 constexpr int nameTries = 100;
 
@@ -264,7 +261,7 @@ void writeToGim(int tuin) {
   // The lines of a batch are written in place, one after another, into a
   // buffer with room for the batch and one more line of a usual length; a
   // line longer than that gets a buffer of its own size.
-  std::vector<char> batch(batchSize + 256);
+  std::vector<char> batch(listLimits.batchBytes + 256);
   size_t used = 0;
   auto writeBatch = [&] {
     printDotsSoFar();
@@ -284,7 +281,7 @@ void writeToGim(int tuin) {
     }
     used += putLine(batch.data() + used, contact);
     ++counter;
-    if (used >= batchSize) writeBatch();
+    if (used >= listLimits.batchBytes) writeBatch();
   });
   writeBatch();
   if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
