@@ -165,8 +165,10 @@ bool holdsByteBelow11(const char* text, int32_t length) {
       if (static_cast<unsigned char>(text[at]) < 11) return true;
     return false;
   }
-  uint64_t marks = bytesBelow11(loadWord(text + length - word));
-  for (int32_t at = 0; at + word < length; at += word) marks |= bytesBelow11(loadWord(text + at));
+  // The first word and the last, which overlap for up to 16 bytes, the
+  // usual nickname; a longer one has words in between.
+  uint64_t marks = bytesBelow11(loadWord(text)) | bytesBelow11(loadWord(text + length - word));
+  for (int32_t at = word; at + word < length; at += word) marks |= bytesBelow11(loadWord(text + at));
   return marks != 0;
 }
 
