@@ -37,6 +37,21 @@ inline void storeWord(char* p, uint64_t word) {
   memcpy(p, &word, sizeof word);
 }
 
+// Copies length bytes, a word at a time, to where they do not overlap. The
+// part short of a word is copied as the word that ends them, over the end
+// of the one before, so that a nickname of 8 to 16 bytes, the usual kind,
+// takes two loads and two stores and no call whose branches depend on its
+// length.
+inline void copyBytes(char* out, const char* in, int32_t length) {
+  const int32_t word = static_cast<int32_t>(wordSize);
+  if (length < word) {
+    memcpy(out, in, static_cast<size_t>(length));
+    return;
+  }
+  for (int32_t at = 0; at < length - word; at += word) memcpy(out + at, in + at, wordSize);
+  memcpy(out + length - word, in + length - word, wordSize);
+}
+
 // The bytes of a loaded word below 11, as their high bits: the lowest set
 // bit marks the first of them exactly (a byte after it may be marked too).
 // A NUL, a tab (9) and a line feed (10) are among them.

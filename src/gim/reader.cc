@@ -93,7 +93,7 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
 void appendText(BString& text, const char* bytes, int32_t length) {
   if (length == 0) return;
   const int32_t start = text.Length();
-  std::memcpy(text.LockBuffer(start + length) + start, bytes, static_cast<size_t>(length));
+  copyBytes(text.LockBuffer(start + length) + start, bytes, length);
   text.UnlockBuffer(start + length);
 }
 

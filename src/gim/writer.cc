@@ -175,7 +175,7 @@ bool holdsByteBelow11(const char* text, int32_t length) {
 // Copies a nickname into a line, a tab or a line feed becoming a space, so
 // that a nickname can never add or split a line.
 void copyNickname(char* out, const char* name, int32_t length) {
-  memcpy(out, name, static_cast<size_t>(length));
+  copyBytes(out, name, length);
   if (!holdsByteBelow11(name, length)) return;
   for (int32_t at = 0; at < length; ++at)
     if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
