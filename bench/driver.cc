@@ -145,10 +145,12 @@ class Bench {
     bool toGim = std::strcmp(d.to, "gim") == 0;
     std::string count = std::to_string(n);
     std::string source = host(n, std::strcmp(d.from, "gim") == 0 ? gimList(1) : contactsDir(1));
-    // The tool writes UIN 2, the floor UIN 3, cp -a UIN 4.
+    // The tool and the floor take turns at the same target, UIN 2, so that
+    // both meet the same file system: a directory of its own for each puts
+    // their files in different places on the disk, whose speeds differ by
+    // more than the programs do. cp -a writes UIN 4.
     std::string toolTarget = host(n, toGim ? gimList(2) : settingsDir(2));
-    std::string floorTarget = host(n, toGim ? gimList(3) : contactsDir(3));
-    std::string floorReset = host(n, toGim ? gimList(3) : settingsDir(3));
+    std::string floorTarget = host(n, toGim ? gimList(2) : contactsDir(2));
     std::vector<Contender> list{
         {"rosterhop",
          {o_.tool, "1", d.from, "to", "2", d.to},
@@ -157,7 +159,7 @@ class Bench {
          {}},
         {"floor",
          {o_.floor, d.from, source, d.to, floorTarget},
-         [floorReset] { removeTree(floorReset); },
+         [toolTarget] { removeTree(toolTarget); },
          "",
          {}},
     };
