@@ -190,9 +190,9 @@ class Bench {
   void measure(const Direction& d, size_t n, bool existing) {
     std::vector<Contender> cs = contenders(d, n);
     // Creating 50,000 person files takes seconds: fewer rounds there, and
-    // more where a run is short and the machine's noise is large beside it.
+    // more where a run is short or the disk's noise is large beside it.
     bool toIcbm = std::strcmp(d.to, "icbm") == 0;
-    int runs = !toIcbm ? 9 : n >= 50000 ? 3 : 5;
+    int runs = !toIcbm || n < 50000 ? 9 : 3;
     std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
                 existing ? "existing" : "fresh");
     std::fflush(stdout);
@@ -246,6 +246,13 @@ const double mib = 1024.0 * 1024.0;
 
 double budgetMib(const Result& r) { return 1.5 * double(r.listBytes) / mib + 8.0; }
 
+// The tool's growth from p to r, judged against the floor's: the floor's own
+// growth times that of the ratio of their runs side by side. The disk's speed
+// drifts by more from run to run than the tool and the floor differ, and
+// the ratios of runs side by side cancel that drift where a ratio of
+// medians taken apart would not.
+double toolGrowth(const Result& p, const Result& r) { return r.floor / p.floor * (r.ratio / p.ratio); }
+
 // The same direction and target at the next smaller size, if measured.
 const Result* previous(const std::vector<Result>& all, const Result& r) {
   const Result* best = nullptr;
@@ -288,8 +295,8 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
     if (const Result* p = previous(all, r); p && r.direction != "gim to gim" &&
                                             r.direction != "icbm to gim") {
       std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most the floor's x%.2f)",
-                    where.c_str(), r.tool / p->tool, p->contacts, r.floor / p->floor);
-      g.push_back({line, r.tool / p->tool <= r.floor / p->floor});
+                    where.c_str(), toolGrowth(*p, r), p->contacts, r.floor / p->floor);
+      g.push_back({line, r.ratio <= p->ratio});
     }
     std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
                   r.peakKib / 1024.0, budgetMib(r));
@@ -312,7 +319,7 @@ std::string table(const std::vector<Result>& all) {
       std::snprintf(ratioCp, sizeof ratioCp, "%.2f", r.tool / r.cp);
     }
     if (p)
-      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", r.tool / p->tool, r.floor / p->floor);
+      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
                   "| %s | %zu | %s | %.3f | %.3f | %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,
