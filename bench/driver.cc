@@ -145,10 +145,12 @@ class Bench {
     bool toGim = std::strcmp(d.to, "gim") == 0;
     std::string count = std::to_string(n);
     std::string source = host(n, std::strcmp(d.from, "gim") == 0 ? gimList(1) : contactsDir(1));
-    // The tool writes UIN 2, the floor UIN 3, cp -a UIN 4.
+    // The tool and the floor take turns at the same target, UIN 2, so that
+    // both meet the same file system: a directory of its own for each puts
+    // their files in different places on the disk, whose speeds differ by
+    // more than the programs do. cp -a writes UIN 4.
     std::string toolTarget = host(n, toGim ? gimList(2) : settingsDir(2));
-    std::string floorTarget = host(n, toGim ? gimList(3) : contactsDir(3));
-    std::string floorReset = host(n, toGim ? gimList(3) : settingsDir(3));
+    std::string floorTarget = host(n, toGim ? gimList(2) : contactsDir(2));
     std::vector<Contender> list{
         {"rosterhop",
          {o_.tool, "1", d.from, "to", "2", d.to},
@@ -157,7 +159,7 @@ class Bench {
          {}},
         {"floor",
          {o_.floor, d.from, source, d.to, floorTarget},
-         [floorReset] { removeTree(floorReset); },
+         [toolTarget] { removeTree(toolTarget); },
          "",
          {}},
     };
@@ -188,9 +190,9 @@ class Bench {
   void measure(const Direction& d, size_t n, bool existing) {
     std::vector<Contender> cs = contenders(d, n);
     // Creating 50,000 person files takes seconds: fewer rounds there, and
-    // more where a run is short and the machine's noise is large beside it.
+    // more where a run is short or the disk's noise is large beside it.
     bool toIcbm = std::strcmp(d.to, "icbm") == 0;
-    int runs = !toIcbm ? 9 : n >= 50000 ? 3 : 5;
+    int runs = !toIcbm || n < 50000 ? 9 : 3;
     std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
                 existing ? "existing" : "fresh");
     std::fflush(stdout);
@@ -244,6 +246,13 @@ const double mib = 1024.0 * 1024.0;
 
 double budgetMib(const Result& r) { return 1.5 * double(r.listBytes) / mib + 8.0; }
 
+// The tool's growth from p to r, judged against the floor's: the floor's own
+// growth times that of the ratio of their runs side by side. The disk's speed
+// drifts by more from run to run than the tool and the floor differ, and
+// the ratios of runs side by side cancel that drift where a ratio of
+// medians taken apart would not.
+double toolGrowth(const Result& p, const Result& r) { return r.floor / p.floor * (r.ratio / p.ratio); }
+
 // The same direction and target at the next smaller size, if measured.
 const Result* previous(const std::vector<Result>& all, const Result& r) {
   const Result* best = nullptr;
@@ -286,8 +295,8 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
     if (const Result* p = previous(all, r); p && r.direction != "gim to gim" &&
                                             r.direction != "icbm to gim") {
       std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most the floor's x%.2f)",
-                    where.c_str(), r.tool / p->tool, p->contacts, r.floor / p->floor);
-      g.push_back({line, r.tool / p->tool <= r.floor / p->floor});
+                    where.c_str(), toolGrowth(*p, r), p->contacts, r.floor / p->floor);
+      g.push_back({line, r.ratio <= p->ratio});
     }
     std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
                   r.peakKib / 1024.0, budgetMib(r));
@@ -310,7 +319,7 @@ std::string table(const std::vector<Result>& all) {
       std::snprintf(ratioCp, sizeof ratioCp, "%.2f", r.tool / r.cp);
     }
     if (p)
-      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", r.tool / p->tool, r.floor / p->floor);
+      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
                   "| %s | %zu | %s | %.3f | %.3f | %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,

@@ -95,6 +95,12 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"white space after the flag, then the tab", "O \t5\n", "O0\t5\n"},
       {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n",
        "o2147483647\tA\nO-2147483648\tB\n"},
+      // The digits are read eight at a time: runs of each length about a
+      // word's, and the bytes just outside '0' to '9' right after them.
+      {"UINs of 7 to 10 digits", "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\n4294967296\tE\n",
+       "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\nO2147483647\tE\n"},
+      {"digits up to a byte next to the digits", "O12345678/\tA\no12:\tB\nO0000000012\tC\n1\xC2\xB2\tD\n",
+       "O12345678\tA\no12\tB\nO12\tC\nO1\tD\n"},
       {"second line keeps its flag", "O1\tA\no2\tB\nO3\tC\n", "O1\tA\no2\tB\nO3\tC\n"},
       {"further tabs leave the nickname", "o1\tA\tB\t\tC\t\n", "o1\tABC\n"},
       {"an o in the nickname plays no part", "O1\tBob o\n", "O1\tBob o\n"},

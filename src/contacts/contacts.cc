@@ -8,19 +8,12 @@ const char endOfList[] = "END|||OF|||LIST";
 
 std::vector<person> list;
 
-person& addContact() {
-  list.emplace_back();
-  return list.back();
-}
-
 void closeList() {
   person& end = addContact();
   end.notify = 0;
   end.name << endOfList;
   end.uin = 0;
 }
-
-bool isEndRecord(size_t index) { return index + 1 == list.size(); }
 
 int32_t convertUin(const char* text) {
   long long value = std::strtoll(text, nullptr, 10);

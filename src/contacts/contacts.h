@@ -22,13 +22,14 @@ extern const char endOfList[];  // "END|||OF|||LIST"
 // table grows, so a source of any size is carried whole.
 extern std::vector<person> list;
 
-// Appends a record in its start state (uin 0, empty name, notify 0).
-person& addContact();
+// Appends a record in its start state (uin 0, empty name, notify 0). Inline:
+// a reader calls it once a contact.
+inline person& addContact() { return list.emplace_back(); }
 // Closes the table with the end record: uin 0, name endOfList, notify 0.
 void closeList();
 // Whether record index is the end record the reader placed. The end is found
 // by position, so a nickname that holds the marker text is an ordinary one.
-bool isEndRecord(size_t index);
+inline bool isEndRecord(size_t index) { return index + 1 == list.size(); }
 
 // Calls visit with each contact in table order: up to the end record, and
 // never past the table's last record, whatever the table holds.

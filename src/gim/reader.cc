@@ -69,19 +69,32 @@ const char* nextStop(const char* p) {
   }
 }
 
-// The line as the writer makes it: a flag character, a few digits (nine
-// never pass the 32-bit range) and a tab. Gives the tab's place, the UIN
-// and the alert, or null for any other line.
+// The line as the writer makes it: a flag character, one to nine digits
+// (nine never pass the 32-bit range) and a tab. Gives the tab's place, the
+// UIN and the alert, or null for any other line. The digits are read a word
+// at a time.
 const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   const char* digits = line + (*line == 'o' || *line == 'O');
-  int32_t value = 0;
-  const char* p = digits;
-  for (unsigned digit; p < digits + 9 && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
-    value = value * 10 + static_cast<int32_t>(digit);
-  if (p == digits || *p != '\t') return nullptr;
-  uin = value;
+  uint64_t word = loadWord(digits);
+  int count = leadingDigits(word);
+  if (count == 0) return nullptr;
+  uint32_t value = digitsValue(word, count);
+  const char* p = digits + count;
+  if (count == static_cast<int>(wordSize) && static_cast<unsigned char>(*p - '0') < 10)
+    value = value * 10 + static_cast<uint32_t>(*p++ - '0');
+  if (*p != '\t') return nullptr;
+  uin = static_cast<int32_t>(value);
   notify = *line == 'o';
   return p;
+}
+
+// Appends bytes that hold no NUL: copied straight into the text's buffer,
+// with no scan for the NUL that Append looks for.
+void appendText(BString& text, const char* bytes, int32_t length) {
+  if (length == 0) return;
+  const int32_t start = text.Length();
+  copyBytes(text.LockBuffer(start + length) + start, bytes, length);
+  text.UnlockBuffer(start + length);
 }
 
 // Stores the contact of the line at line, whose text ends at the first line
@@ -105,7 +118,7 @@ const char* storeLine(const char* line, int& counter) {
   if (*tab != '\t') return tab;
   for (const char* from = tab + 1;; from = tab + 1) {
     tab = nextStop(from);
-    contact.name.Append(from, static_cast<int32_t>(tab - from));
+    appendText(contact.name, from, static_cast<int32_t>(tab - from));
     if (*tab != '\t') return tab;
   }
 }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "contacts/contacts.h"
 #include "contacts/failure.h"
@@ -23,9 +24,6 @@
 #include <TypeConstants.h>
 
 namespace {
-
-// Lines are gathered and written in pieces of about this size.
-constexpr int32_t batchSize = 64 * 1024;
 
 // Tries for a name of the new file that no other file holds.
 constexpr int nameTries = 100;
@@ -157,51 +155,77 @@ bool lineFits(const person& contact) {
   return contact.name.Length() <= listLimits.lineBytes - frame.Length();
 }
 
-// Copies a nickname into a line, a tab or a line feed becoming a space, so
-// that a nickname can never add or split a line. The nickname is checked a
-// word at a time, and only a word that holds a byte below 11 is looked at
-// closer; the last few bytes, short of a word, one at a time.
-void copyNickname(char* out, const char* name, int32_t length) {
-  memcpy(out, name, static_cast<size_t>(length));
-  int32_t at = 0;
-  for (; at + static_cast<int32_t>(wordSize) <= length; at += static_cast<int32_t>(wordSize)) {
-    if (!bytesBelow11(loadWord(name + at))) continue;
-    for (int32_t i = at; i < at + static_cast<int32_t>(wordSize); ++i)
-      if (name[i] == '\t' || name[i] == '\n') out[i] = ' ';
+// Whether any of the length bytes at text is below 11, a word at a time:
+// most nicknames hold no tab or line feed and need no closer look. The part
+// short of a word at the end is looked at as the word that ends the text.
+bool holdsByteBelow11(const char* text, int32_t length) {
+  const int32_t word = static_cast<int32_t>(wordSize);
+  if (length < word) {
+    for (int32_t at = 0; at < length; ++at)
+      if (static_cast<unsigned char>(text[at]) < 11) return true;
+    return false;
   }
-  for (; at < length; ++at)
+  // The first word and the last, which overlap for up to 16 bytes, the
+  // usual nickname; a longer one has words in between.
+  uint64_t marks = bytesBelow11(loadWord(text)) | bytesBelow11(loadWord(text + length - word));
+  for (int32_t at = word; at + word < length; at += word) marks |= bytesBelow11(loadWord(text + at));
+  return marks != 0;
+}
+
+// Copies a nickname into a line, a tab or a line feed becoming a space, so
+// that a nickname can never add or split a line.
+void copyNickname(char* out, const char* name, int32_t length) {
+  copyBytes(out, name, length);
+  if (!holdsByteBelow11(name, length)) return;
+  for (int32_t at = 0; at < length; ++at)
     if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
 }
 
-// Appends the line of one contact, written straight into the buffer.
-void appendLine(BString& lines, const person& contact) {
-  const int32_t start = lines.Length();
-  const int32_t nameLength = contact.name.Length();
-  // The flag character, at most 11 characters of UIN, a tab, the nickname
-  // and a line feed.
-  char* const line = lines.LockBuffer(start + 14 + nameLength) + start;
-  char* out = line;
-  *out++ = contact.notify == 0 ? 'O' : 'o';
-  out = std::to_chars(out, out + 11, contact.uin).ptr;
-  *out++ = '\t';
-  copyNickname(out, contact.name.String(), nameLength);
-  out[nameLength] = '\n';
-  lines.UnlockBuffer(start + static_cast<int32_t>(out + nameLength + 1 - line));
+// Writes uin in decimal at out and gives the end of its digits. A positive
+// UIN, the usual kind, is made eight digits at a time in a word; the bytes
+// stored after its digits are left for the rest of the line to overwrite,
+// so out must have room for eleven bytes.
+char* putUin(char* out, int32_t uin) {
+  if (uin <= 0) return std::to_chars(out, out + 11, uin).ptr;
+  auto value = static_cast<uint32_t>(uin);
+  constexpr uint64_t zeros = 0x3030303030303030ull;
+  if (value >= 100000000) {  // nine or ten digits: the first one or two, then eight
+    out = std::to_chars(out, out + 2, value / 100000000).ptr;
+    storeWord(out, eightDigits(value % 100000000) + zeros);
+    return out + wordSize;
+  }
+  // The leading zeros of eight digits are skipped: the first digit that is
+  // not 0 is the lowest byte that is not.
+  uint64_t digits = eightDigits(value);
+  int skipped = firstMarked(digits);
+  storeWord(out, (digits + zeros) >> (8 * skipped));
+  return out + wordSize - skipped;
 }
 
-// Writes all of lines, and empties them. A write may put fewer bytes than
-// asked; the rest goes in the next, which tells why it failed if it does.
-status_t writeAll(BFile& file, BString& lines) {
-  const char* bytes = lines.String();
-  size_t left = static_cast<size_t>(lines.Length());
-  while (left > 0) {
-    ssize_t put = file.Write(bytes, left);
+// Writes the line of one contact at out, which has room for longestFrame
+// bytes and the nickname, and gives its length.
+size_t putLine(char* out, const person& contact) {
+  char* end = out;
+  *end++ = contact.notify == 0 ? 'O' : 'o';
+  end = putUin(end, contact.uin);
+  *end++ = '\t';
+  const int32_t nameLength = contact.name.Length();
+  copyNickname(end, contact.name.String(), nameLength);
+  end += nameLength;
+  *end++ = '\n';
+  return static_cast<size_t>(end - out);
+}
+
+// Writes the length bytes at bytes. A write may put fewer bytes than asked;
+// the rest goes in the next, which tells why it failed if it does.
+status_t writeAll(BFile& file, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t put = file.Write(bytes, length);
     if (put < 0) return static_cast<status_t>(put);
     if (put == 0) return B_ERROR;
     bytes += put;
-    left -= static_cast<size_t>(put);
+    length -= static_cast<size_t>(put);
   }
-  lines.SetTo("");
   return B_OK;
 }
 
@@ -236,26 +260,32 @@ void writeToGim(int tuin) {
     printDots(counter - dotted);
     dotted = counter;
   };
-  BString lines;
+  // The lines of a batch are written in place, one after another, into a
+  // buffer with room for the batch and one more line of a usual length; a
+  // line longer than that gets a buffer of its own size.
+  std::vector<char> batch(listLimits.batchBytes + 256);
+  size_t used = 0;
+  auto writeBatch = [&] {
+    printDotsSoFar();
+    if ((status = writeAll(made.file, batch.data(), used)) != B_OK) failWriting(made, path, status);
+    used = 0;
+  };
   forEachContact([&](const person& contact) {
     // No line is ever dropped: one too long to hold stops the run.
     if (!lineFits(contact)) {
       printDotsSoFar();
       failWriting(made, path, B_NO_MEMORY);
     }
-    // Lines gathered so far go first when the next one would not fit beside them.
-    if (lines.Length() > listLimits.lineBytes - contact.name.Length() - longestFrame) {
-      printDotsSoFar();
-      if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+    const size_t longest = static_cast<size_t>(contact.name.Length()) + longestFrame;
+    if (batch.size() - used < longest) {
+      if (used > 0) writeBatch();
+      if (batch.size() < longest) batch.resize(longest);
     }
-    appendLine(lines, contact);
+    used += putLine(batch.data() + used, contact);
     ++counter;
-    if (lines.Length() < batchSize) return;
-    printDotsSoFar();
-    if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+    if (used >= listLimits.batchBytes) writeBatch();
   });
-  printDotsSoFar();
-  if ((status = writeAll(made.file, lines)) != B_OK) failWriting(made, path, status);
+  writeBatch();
   if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
   made.file.Unset();
   if ((status = BEntry(made.path.String()).Rename(path.String(), true)) != B_OK)

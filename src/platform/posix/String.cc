@@ -3,6 +3,7 @@
 #include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <string.h>
 
 #include <algorithm>
@@ -47,8 +48,11 @@ void* allocateBlock(size_t& size) {
   void*& head = pool.released[size / grain];
   if (head) return popReleased(head, size);
   if (static_cast<size_t>(pool.end - pool.next) < size) {
-    char* chunk = static_cast<char*>(malloc(chunkSize));
-    if (!chunk) throw std::bad_alloc();
+    // Mapped with its pages in place: one call makes them all, where
+    // touching them one by one would stop the run once for each.
+    void* mapped = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    char* chunk = static_cast<char*>(mapped);
     memcpy(chunk, &pool.chunks, sizeof pool.chunks);
     pool.chunks = chunk;
     pool.next = chunk + sizeof pool.chunks;
