@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "contacts/contacts.h"
 #include "contacts/failure.h"
@@ -262,12 +262,14 @@ void writeToGim(int tuin) {
   };
   // The lines of a batch are written in place, one after another, into a
   // buffer with room for the batch and one more line of a usual length; a
-  // line longer than that gets a buffer of its own size.
-  std::vector<char> batch(listLimits.batchBytes + 256);
+  // line longer than that gets a buffer of its own size. The buffer is left
+  // unfilled, so a short list touches only the pages its lines take.
+  size_t capacity = listLimits.batchBytes + 256;
+  std::unique_ptr<char[]> batch(new char[capacity]);
   size_t used = 0;
   auto writeBatch = [&] {
     printDotsSoFar();
-    if ((status = writeAll(made.file, batch.data(), used)) != B_OK) failWriting(made, path, status);
+    if ((status = writeAll(made.file, batch.get(), used)) != B_OK) failWriting(made, path, status);
     used = 0;
   };
   forEachContact([&](const person& contact) {
@@ -277,11 +279,11 @@ void writeToGim(int tuin) {
       failWriting(made, path, B_NO_MEMORY);
     }
     const size_t longest = static_cast<size_t>(contact.name.Length()) + longestFrame;
-    if (batch.size() - used < longest) {
+    if (capacity - used < longest) {
       if (used > 0) writeBatch();
-      if (batch.size() < longest) batch.resize(longest);
+      if (capacity < longest) batch.reset(new char[capacity = longest]);
     }
-    used += putLine(batch.data() + used, contact);
+    used += putLine(batch.get() + used, contact);
     ++counter;
     if (used >= listLimits.batchBytes) writeBatch();
   });
