@@ -74,6 +74,7 @@ static_assert(declared<status_t (BDirectory::*)(BEntry*, bool)>(&BDirectory::Get
 static_assert(declared<status_t (BDirectory::*)()>(&BDirectory::Rewind));
 static_assert(declared<int32 (BDirectory::*)()>(&BDirectory::CountEntries));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
+static_assert(declared<status_t (BDirectory::*)(const char*, struct stat*) const>(&BDirectory::GetStatFor));
 
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir) {

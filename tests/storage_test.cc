@@ -557,6 +557,37 @@ TEST_F(Storage, DirectoryThatIsNotOpenListsNothing) {
   EXPECT_EQ(released.CountEntries(), B_NO_INIT);
 }
 
+TEST_F(Storage, GetStatForLooksWithinTheDirectoryWithoutFollowingALink) {
+  root.writeFile("/boot/home/file", "four");
+  link(root.host("/boot/home/file"), "/boot/home/toFile");
+  struct Row {
+    const char* path;
+    status_t status;
+    mode_t type;
+  } rows[] = {
+      {"file", B_OK, S_IFREG},
+      {"toFile", B_OK, S_IFLNK},
+      {"/boot/home/file", B_OK, S_IFREG},
+      {nullptr, B_OK, S_IFDIR},
+      {"none", B_ENTRY_NOT_FOUND, 0},
+      {"", B_ENTRY_NOT_FOUND, 0},
+      {"/boot/file", B_ENTRY_NOT_FOUND, 0},
+  };
+  BDirectory home("/boot/home");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path ? row.path : "(null)");
+    struct stat st {};
+    EXPECT_EQ(home.GetStatFor(row.path, &st), row.status);
+    if (row.status == B_OK) {
+      EXPECT_EQ(st.st_mode & S_IFMT, row.type);
+    }
+  }
+  struct stat st;
+  EXPECT_EQ(home.GetStatFor("file", nullptr), B_BAD_VALUE);
+  home.Unset();
+  EXPECT_EQ(home.GetStatFor("file", &st), B_NO_INIT);
+}
+
 TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
   root.writeFile("/boot/home/file", "");
   const std::string longest(255, 'n');

@@ -54,20 +54,26 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
   return dirCreateStatus;
 }
 
-// Opens the person file at fileName for writing, as it is: a file that is
-// there keeps its data, since it may hold someone's picture. Only a plain
-// file of the directory's own is opened, never one a link points to; created
-// tells whether this run made it.
-status_t openPerson(BFile& file, const char* fileName, bool* created) {
+// Opens the person file at fileName, leaf in contacts, for writing, as it is: a
+// file that is there keeps its data, since it may hold someone's picture.
+// Only a plain file of the directory's own is opened, never one a link
+// points to; created tells whether this run made it. lookFirst says whether
+// the name is looked at before the create is tried: each order saves a call
+// when it guesses right, and either is safe.
+status_t openPerson(BFile& file, const BDirectory& contacts, const char* fileName, const char* leaf,
+                    bool lookFirst, bool* created) {
   *created = false;
   struct stat atName;
-  status_t status = BEntry(fileName, false).GetStat(&atName);
+  status_t status = lookFirst ? contacts.GetStatFor(leaf, &atName) : B_ENTRY_NOT_FOUND;
   if (status == B_ENTRY_NOT_FOUND) {
-    // An exclusive create never follows a link, and fails for anything put
-    // at the name since it was looked at.
+    // An exclusive create never follows a link, and fails for anything at
+    // the name.
     status = file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
     *created = status == B_OK;
-    return status;
+    if (status != B_FILE_EXISTS) return status;
+    status = contacts.GetStatFor(leaf, &atName);
+    // Gone again since the create: something was there all the same.
+    if (status == B_ENTRY_NOT_FOUND) return B_FILE_EXISTS;
   }
   if (status != B_OK) return status;
   if (S_ISDIR(atName.st_mode)) return B_IS_A_DIRECTORY;
@@ -110,9 +116,10 @@ status_t writeAttributes(BFile& file, const person& contact) {
 
 // Writes one contact's person file. A file this run made and could not
 // complete is removed again: read back, it would be a contact without a name.
-status_t writePerson(BFile& file, const char* fileName, const person& contact) {
+status_t writePerson(BFile& file, const BDirectory& contacts, const char* fileName, const char* leaf,
+                     bool lookFirst, const person& contact) {
   bool created;
-  status_t status = openPerson(file, fileName, &created);
+  status_t status = openPerson(file, contacts, fileName, leaf, lookFirst, &created);
   if (status != B_OK) return status;
   status = writeAttributes(file, contact);
   file.Unset();
@@ -136,11 +143,15 @@ void writeToICBM(int tuin) {
   // the exit status rather than by a line of errors.
   // Opened as a directory, so that one reached through a link serves, as it
   // does for the reader.
-  if (BDirectory(path.String()).InitCheck() != B_OK) {
+  BDirectory contacts(path.String());
+  if (contacts.InitCheck() != B_OK) {
     bool isThere = contactsStatus == B_OK || contactsStatus == B_FILE_EXISTS;
     stopRun("", path.String(), isThere ? B_NOT_A_DIRECTORY : contactsStatus);
   }
 
+  // In a contacts directory this run made every name is new; in one that
+  // was there, most are usually taken already.
+  bool lookFirst = contactsStatus != B_OK;
   int counter = 0;
   bool anyFailed = false;
   BFile icbmContactFile;
@@ -148,7 +159,8 @@ void writeToICBM(int tuin) {
   forEachContact([&](const person& contact) {
     fileName.SetTo(path.String(), path.Length());
     fileName << "/" << contact.uin;
-    status_t status = writePerson(icbmContactFile, fileName.String(), contact);
+    status_t status = writePerson(icbmContactFile, contacts, fileName.String(),
+                                  fileName.String() + path.Length() + 1, lookFirst, contact);
     if (status == B_OK) {
       ++counter;
       std::printf(".");
