@@ -42,7 +42,7 @@ const char floorWork[] =
     "The floor takes in a Gim-ICQ list with one read and a contacts directory with one "
     "listing and, per person file, one open, two attribute reads and one close; it writes a "
     "Gim-ICQ list with one write of the whole new text, one sync and one rename, and an ICBM "
-    "list with, per person file, one create-or-empty, four attribute writes and one close.";
+    "list with, per person file, one open that creates it where it is missing, four attribute writes and one close.";
 
 // ---- processes --------------------------------------------------------------
 

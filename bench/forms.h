@@ -12,9 +12,10 @@ namespace bench {
 
 using ::readWhole;
 
-// One person file in the open contacts directory dirFd: created or emptied,
-// then its four typed attributes, then closed. uin is the file's name, as
-// text. False when any of those calls failed.
+// One person file in the open contacts directory dirFd: opened, or created
+// where it is missing, its data kept as the tool keeps it; then its four
+// typed attributes, then closed. uin is the file's name, as text. False when
+// any of those calls failed.
 bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength,
                      bool alert);
 

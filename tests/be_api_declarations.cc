@@ -31,7 +31,7 @@ static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
 static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRITE == O_RDWR &&
               B_CREATE_FILE == O_CREAT && B_ERASE_FILE == O_TRUNC && B_FAIL_IF_EXISTS == O_EXCL);
 
-static_assert(std::is_constructible_v<BNode, const char*> && std::is_constructible_v<BNode, const BEntry*>);
+static_assert(std::is_constructible_v<BNode, const char*>);
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
 static_assert(std::is_constructible_v<BFile, const char*, uint32>);
 static_assert(std::is_constructible_v<BDirectory, const char*>);
@@ -49,8 +49,8 @@ static_assert(declared<status_t (BStatable::*)(mode_t)>(&BStatable::SetPermissio
 static_assert(declared<status_t (BStatable::*)(off_t*) const>(&BStatable::GetSize));
 
 static_assert(declared<status_t (BNode::*)() const>(&BNode::InitCheck));
-static_assert(declared<status_t (BNode::*)(const BEntry*)>(&BNode::SetTo));
 static_assert(declared<status_t (BNode::*)(const char*)>(&BNode::SetTo));
+static_assert(declared<status_t (BNode::*)(const BDirectory*, const char*)>(&BNode::SetTo));
 static_assert(declared<void (BNode::*)()>(&BNode::Unset));
 static_assert(declared<status_t (BNode::*)()>(&BNode::Sync));
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, const void*, size_t)>(&BNode::WriteAttr));
@@ -66,6 +66,7 @@ static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename)
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 
 static_assert(declared<status_t (BFile::*)(const char*, uint32)>(&BFile::SetTo));
+static_assert(declared<status_t (BFile::*)(const BDirectory*, const char*, uint32)>(&BFile::SetTo));
 static_assert(declared<ssize_t (BFile::*)(void*, size_t)>(&BFile::Read));
 static_assert(declared<ssize_t (BFile::*)(const void*, size_t)>(&BFile::Write));
 

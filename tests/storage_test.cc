@@ -321,26 +321,37 @@ TEST_F(Storage, FailIfExistsNeverOpensWhatIsAlreadyThere) {
   link(root.host("/boot/home/planted"), "/boot/home/dangling");
   struct Row {
     const char* name;
-    const char* path;
+    const char* leaf;  // in /boot/home
     status_t status;
   };
   const Row rows[] = {
-      {"missing", "/boot/home/fresh", B_OK},
-      {"existing file", "/boot/home/list", B_FILE_EXISTS},
-      {"link to a file", "/boot/home/toList", B_FILE_EXISTS},
-      {"dangling link", "/boot/home/dangling", B_FILE_EXISTS},
+      {"missing", "fresh", B_OK},
+      {"existing file", "list", B_FILE_EXISTS},
+      {"link to a file", "toList", B_FILE_EXISTS},
+      {"dangling link", "dangling", B_FILE_EXISTS},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    BFile file(row.path, mode);
-    EXPECT_EQ(file.InitCheck(), row.status);
-    if (file.InitCheck() == B_OK) {
-      EXPECT_EQ(file.Write("new", 3), 3);
+  BDirectory home("/boot/home");
+  // Opened by the whole path, then by the name within the open directory.
+  for (bool relative : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (relative ? ", relative" : ", by path"));
+      BFile file;
+      status_t status = relative ? file.SetTo(&home, row.leaf, mode)
+                                 : file.SetTo(("/boot/home/" + std::string(row.leaf)).c_str(), mode);
+      EXPECT_EQ(status, row.status);
+      if (status == B_OK) {
+        EXPECT_EQ(file.Write("new", 3), 3);
+      }
     }
+    EXPECT_EQ(root.readFile("/boot/home/list"), "old list");
+    EXPECT_FALSE(root.exists("/boot/home/planted"));
+    EXPECT_EQ(root.readFile("/boot/home/fresh"), "new");
+    ASSERT_EQ(unlink(root.host("/boot/home/fresh").c_str()), 0);
   }
-  EXPECT_EQ(root.readFile("/boot/home/list"), "old list");
-  EXPECT_FALSE(root.exists("/boot/home/planted"));
-  EXPECT_EQ(root.readFile("/boot/home/fresh"), "new");
+  BFile file;
+  EXPECT_EQ(file.SetTo(nullptr, "fresh", mode), B_BAD_VALUE);
+  EXPECT_EQ(file.SetTo(&home, "fresh", 3), B_BAD_VALUE);
+  EXPECT_FALSE(root.exists("/boot/home/fresh"));
 }
 
 TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {
@@ -431,28 +442,27 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   link("loop", "/boot/home/loop");
   struct Row {
     const char* name;
-    const char* path;
+    const char* path;  // within /boot/home
     status_t status;
     ssize_t read;
   };
   const Row rows[] = {
-      {"file", "/boot/home/file", B_OK, 1},
-      {"link to it", "/boot/home/link", B_OK, B_ENTRY_NOT_FOUND},
-      {"dangling link", "/boot/home/dangling", B_OK, B_ENTRY_NOT_FOUND},
-      {"link to itself", "/boot/home/loop", B_OK, B_ENTRY_NOT_FOUND},
-      {"through a looping link", "/boot/home/loop/file", B_LINK_LIMIT, B_NO_INIT},
-      {"missing", "/boot/home/none", B_ENTRY_NOT_FOUND, B_NO_INIT},
+      {"file", "file", B_OK, 1},
+      {"link to it", "link", B_OK, B_ENTRY_NOT_FOUND},
+      {"dangling link", "dangling", B_OK, B_ENTRY_NOT_FOUND},
+      {"link to itself", "loop", B_OK, B_ENTRY_NOT_FOUND},
+      {"through a looping link", "loop/file", B_LINK_LIMIT, B_NO_INIT},
+      {"missing", "none", B_ENTRY_NOT_FOUND, B_NO_INIT},
   };
+  BDirectory home("/boot/home");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BEntry entry(row.path);
-    BNode byPath(row.path);
-    BNode byEntry(&entry);
-    // An entry that could not be set sets no node.
-    const status_t entryStatus = entry.InitCheck() == B_OK ? row.status : B_BAD_VALUE;
-    for (auto [node, status] : {std::pair{&byPath, row.status}, std::pair{&byEntry, entryStatus}}) {
-      EXPECT_EQ(node->InitCheck(), status);
-      if (status != B_OK) continue;
+    BNode byPath(("/boot/home/" + std::string(row.path)).c_str());
+    BNode fromDirectory;
+    fromDirectory.SetTo(&home, row.path);
+    for (BNode* node : {&byPath, &fromDirectory}) {
+      EXPECT_EQ(node->InitCheck(), row.status);
+      if (row.status != B_OK) continue;
       char c = 0;
       EXPECT_EQ(node->ReadAttr("nick", 0, 0, &c, 1), row.read);
       attr_info info{};
@@ -470,10 +480,16 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   EXPECT_NE(permissionsOf(root.host("/boot/home/file")), 0600u);
   EXPECT_FALSE(root.exists("/boot/home/gone"));
 
-  BNode byEntry;
-  BEntry unset;
-  EXPECT_EQ(byEntry.SetTo(&unset), B_BAD_VALUE);
-  EXPECT_EQ(byEntry.InitCheck(), B_BAD_VALUE);
+  // Relative to a directory means relative: no directory, an unset one or
+  // an absolute path sets nothing.
+  BDirectory unset;
+  BNode node;
+  for (auto [dir, path] : {std::pair<const BDirectory*, const char*>{nullptr, "file"},
+                           {&unset, "file"}, {&home, "/boot/home/file"}, {&home, nullptr}}) {
+    SCOPED_TRACE(path ? path : "null");
+    EXPECT_EQ(node.SetTo(dir, path), B_BAD_VALUE);
+    EXPECT_EQ(node.InitCheck(), B_BAD_VALUE);
+  }
 }
 
 // Every name GetNextEntry yields until it reports the end, each entry

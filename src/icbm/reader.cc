@@ -85,7 +85,7 @@ void getFromICBM(int fuin) {
     // The entry already names the person file: the directory's path and its
     // name. A contact whose details cannot be read would come out nameless
     // and silent, and replace what the target knew of it.
-    status = personNode.SetTo(&entry);
+    status = personNode.SetTo(&icbmContact, uin);
     if (status != B_OK) std::printf("Node was not okay. Odd\n");
     if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
     if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);

@@ -54,21 +54,21 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
   return dirCreateStatus;
 }
 
-// Opens the person file at fileName, leaf in contacts, for writing, as it is: a
+// Opens the person file named leaf in contacts for writing, as it is: a
 // file that is there keeps its data, since it may hold someone's picture.
 // Only a plain file of the directory's own is opened, never one a link
 // points to; created tells whether this run made it. lookFirst says whether
 // the name is looked at before the create is tried: each order saves a call
 // when it guesses right, and either is safe.
-status_t openPerson(BFile& file, const BDirectory& contacts, const char* fileName, const char* leaf,
-                    bool lookFirst, bool* created) {
+status_t openPerson(BFile& file, const BDirectory& contacts, const char* leaf, bool lookFirst,
+                    bool* created) {
   *created = false;
   struct stat atName;
   status_t status = lookFirst ? contacts.GetStatFor(leaf, &atName) : B_ENTRY_NOT_FOUND;
   if (status == B_ENTRY_NOT_FOUND) {
     // An exclusive create never follows a link, and fails for anything at
     // the name.
-    status = file.SetTo(fileName, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    status = file.SetTo(&contacts, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
     *created = status == B_OK;
     if (status != B_FILE_EXISTS) return status;
     status = contacts.GetStatFor(leaf, &atName);
@@ -81,7 +81,7 @@ status_t openPerson(BFile& file, const BDirectory& contacts, const char* fileNam
   // The open follows a link: one put at the name since it was looked at
   // opens another node, which is let go.
   // Without blocking, so that a FIFO put at the name never waits for a reader.
-  status = file.SetTo(fileName, B_READ_WRITE | O_NONBLOCK);
+  status = file.SetTo(&contacts, leaf, B_READ_WRITE | O_NONBLOCK);
   struct stat opened;
   if (status == B_OK) status = file.GetStat(&opened);
   if (status == B_OK && (opened.st_dev != atName.st_dev || opened.st_ino != atName.st_ino))
@@ -119,7 +119,7 @@ status_t writeAttributes(BFile& file, const person& contact) {
 status_t writePerson(BFile& file, const BDirectory& contacts, const char* fileName, const char* leaf,
                      bool lookFirst, const person& contact) {
   bool created;
-  status_t status = openPerson(file, contacts, fileName, leaf, lookFirst, &created);
+  status_t status = openPerson(file, contacts, leaf, lookFirst, &created);
   if (status != B_OK) return status;
   status = writeAttributes(file, contact);
   file.Unset();

@@ -37,8 +37,7 @@ class BEntry : public BStatable {
   status_t Remove();
 
  private:
-  // A node is opened, and a listed entry named, by the BeOS path itself.
-  friend class BNode;
+  // A listed entry is named by the directory's path and its name.
   friend class BDirectory;
 
   status_t ChangeOwner(uid_t owner, gid_t group) override;

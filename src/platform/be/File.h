@@ -18,6 +18,9 @@ class BFile : public BNode {
   // Whatever kind of node is there is opened; only reading it may fail.
   // Returns InitCheck().
   status_t SetTo(const char* path, uint32 openMode);
+  // The same for path relative to dir (an absolute path is taken from the
+  // root): one lookup of the leaf rather than of every directory on the way.
+  status_t SetTo(const BDirectory* dir, const char* path, uint32 openMode);
 
   // Reads up to size bytes at the current position, which moves on; the
   // count (0 at end of file), or a negative status.

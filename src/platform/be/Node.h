@@ -6,13 +6,12 @@
 
 #include <Statable.h>
 
-class BEntry;
+class BDirectory;
 struct attr_info;
 
 class BNode : public BStatable {
  public:
   BNode();
-  BNode(const BEntry* entry);
   BNode(const char* path);
   virtual ~BNode();
   BNode(const BNode&) = delete;
@@ -23,11 +22,11 @@ class BNode : public BStatable {
   // The status of the node itself (of a link, the link's).
   status_t GetStat(struct stat* st) const override;
 
-  // Opens the node that entry names, a link itself rather than what it
-  // names; returns InitCheck().
-  status_t SetTo(const BEntry* entry);
   // Opens the node at path, a final link itself; returns InitCheck().
   status_t SetTo(const char* path);
+  // Opens the node at path relative to dir, a final link itself; an
+  // absolute path, like a null one, gives B_BAD_VALUE. Returns InitCheck().
+  status_t SetTo(const BDirectory* dir, const char* path);
   // Releases the node; the object may be set again.
   void Unset();
 
@@ -47,13 +46,16 @@ class BNode : public BStatable {
   status_t GetAttrInfo(const char* name, struct attr_info* info) const;
 
  protected:
-  // Opens the BeOS path with these open(2) flags; returns InitCheck().
-  status_t OpenPath(const char* path, int flags);
+  // Opens path with these open(2) flags: relative to dir when dir is not
+  // null, else an absolute BeOS path. Returns InitCheck().
+  status_t OpenPath(const BDirectory* dir, const char* path, int flags);
 
   int fd_ = -1;
   status_t status_ = B_NO_INIT;
 
  private:
+  // Opens the node for SetTo, a final link as a descriptor that only names it.
+  status_t OpenNode(const BDirectory* dir, const char* path);
   // Closes what is open, without a word to any subclass.
   void Close();
   status_t ChangeOwner(uid_t owner, gid_t group) override;

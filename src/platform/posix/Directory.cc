@@ -63,7 +63,7 @@ BDirectory::BDirectory(const char* path) { SetTo(path); }
 BDirectory::~BDirectory() = default;
 
 status_t BDirectory::SetTo(const char* path) {
-  if (OpenPath(path, O_RDONLY | O_DIRECTORY) != B_OK) return status_;
+  if (OpenPath(nullptr, path, O_RDONLY | O_DIRECTORY) != B_OK) return status_;
   if (!listing_) listing_ = std::make_unique<Listing>();
   listing_->next = listing_->end = 0;
   listing_->path = path;

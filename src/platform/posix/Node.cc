@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include <Entry.h>
+#include <Directory.h>
 #include "platform/posix/host.h"
 
 using platform::hostCall;
@@ -16,8 +16,6 @@ using platform::HostCall;
 using platform::statusFromErrno;
 
 BNode::BNode() = default;
-
-BNode::BNode(const BEntry* entry) { SetTo(entry); }
 
 BNode::BNode(const char* path) { SetTo(path); }
 
@@ -31,20 +29,22 @@ status_t BNode::GetStat(struct stat* st) const {
   return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
 }
 
-status_t BNode::SetTo(const BEntry* entry) {
-  if (!entry || entry->InitCheck() != B_OK) {
-    Unset();
-    return status_ = B_BAD_VALUE;
-  }
-  return SetTo(entry->path_.c_str());
-}
-
 // O_NONBLOCK: a node is opened only for its attributes and status, and a
 // FIFO must not stop the run waiting for a writer. A final link is refused
 // by that open and then opened itself, as a descriptor that only names it.
-status_t BNode::SetTo(const char* path) {
-  if (OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW) == B_LINK_LIMIT &&
-      OpenPath(path, O_PATH | O_NOFOLLOW) == B_OK)
+status_t BNode::SetTo(const char* path) { return OpenNode(nullptr, path); }
+
+status_t BNode::SetTo(const BDirectory* dir, const char* path) {
+  if (!dir || !path || *path == '/') {
+    Unset();
+    return status_ = B_BAD_VALUE;
+  }
+  return OpenNode(dir, path);
+}
+
+status_t BNode::OpenNode(const BDirectory* dir, const char* path) {
+  if (OpenPath(dir, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW) == B_LINK_LIMIT &&
+      OpenPath(dir, path, O_PATH | O_NOFOLLOW) == B_OK)
     link_ = true;
   return status_;
 }
@@ -54,12 +54,21 @@ void BNode::Unset() {
   status_ = B_NO_INIT;
 }
 
-status_t BNode::OpenPath(const char* path, int flags) {
+status_t BNode::OpenPath(const BDirectory* dir, const char* path, int flags) {
   Unset();
+  // A relative path is looked up from dir's own descriptor, which spares the
+  // host a walk down every directory on the way for each file in it.
+  int base = AT_FDCWD;
   std::string host;
-  status_t mapped = platform::hostPath(path, &host);
-  if (mapped != B_OK) return status_ = mapped;
-  int fd = hostCall(HostCall::Open, host.c_str(), [&] { return open(host.c_str(), flags | O_CLOEXEC, 0666); });
+  if (dir) {
+    const BNode* directory = dir;
+    base = directory->fd_;
+    if (base < 0) return status_ = B_BAD_VALUE;
+  } else if (status_t mapped = platform::hostPath(path, &host); mapped != B_OK) {
+    return status_ = mapped;
+  }
+  const char* target = dir ? path : host.c_str();
+  int fd = hostCall(HostCall::Open, target, [&] { return openat(base, target, flags | O_CLOEXEC, 0666); });
   if (fd < 0) return status_ = statusFromErrno(errno);
   fd_ = fd;
   return status_ = B_OK;
