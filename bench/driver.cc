@@ -8,8 +8,9 @@
 // Every figure is the median of several whole-process runs; the tool, the
 // floor and cp -a take turns within each round so that drift in the machine
 // falls on all of them alike, and a ratio is the median of the ratios of the
-// runs side by side in one round. Lists are generated in DIR, which must be on
-// a file system with user extended attributes.
+// runs side by side in one round, given with half their interquartile range.
+// Lists are generated in DIR, which must be on a file system with user
+// extended attributes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ const char floorWork[] =
     "The floor takes in a Gim-ICQ list with one read and a contacts directory with one "
     "listing and, per person file, one open, two attribute reads and one close; it writes a "
     "Gim-ICQ list with one write of the whole new text, one sync and one rename, and an ICBM "
-    "list with, per person file, one open that creates it where it is missing, four attribute writes and one close.";
+    "list with, per person file, one open that creates it where it is missing, four attribute "
+    "writes in the tool's order and one close.";
 
 // ---- processes --------------------------------------------------------------
 
@@ -81,6 +83,7 @@ struct Result {
   bool existing;
   double tool, floor, cp;  // median seconds; cp 0 where it does not apply
   double ratio;            // median of the tool's time over the floor's, round by round
+  double ratioSpread;      // half the interquartile range of those ratios
   double toolUser, floorUser;  // median user CPU seconds
   long peakKib;                // the tool's largest peak over its runs
   size_t listBytes;
@@ -90,6 +93,19 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Half the distance between the lower and the upper quartile: how far a
+// round's figure strays from the median, and a single odd round left out.
+double quartileSpread(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto quantile = [&](double q) {
+    double at = q * double(values.size() - 1);
+    size_t below = static_cast<size_t>(at);
+    size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - double(below)) * (values[above] - values[below]);
+  };
+  return (quantile(0.75) - quantile(0.25)) / 2;
 }
 
 double median(const std::vector<Sample>& samples, double Sample::*field) {
@@ -192,7 +208,7 @@ class Bench {
     // Creating 50,000 person files takes seconds: fewer rounds there, and
     // more where a run is short or the disk's noise is large beside it.
     bool toIcbm = std::strcmp(d.to, "icbm") == 0;
-    int runs = !toIcbm || n < 50000 ? 9 : 3;
+    int runs = toIcbm && n >= 50000 && !existing ? 5 : 9;
     std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
                 existing ? "existing" : "fresh");
     std::fflush(stdout);
@@ -219,13 +235,14 @@ class Bench {
                median(cs[1].samples, &Sample::seconds),
                cs.size() > 2 ? median(cs[2].samples, &Sample::seconds) : 0.0,
                median(ratios),
+               quartileSpread(ratios),
                median(cs[0].samples, &Sample::userSeconds),
                median(cs[1].samples, &Sample::userSeconds),
                0,
                listBytes_};
     for (const Sample& s : cs[0].samples) res.peakKib = std::max(res.peakKib, s.peakKib);
-    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f; user %.2f µs a contact, floor %.2f)",
-                res.tool, res.floor, res.ratio, perContactMicros(res.toolUser, n),
+    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f ± %.2f; user %.2f µs a contact, floor %.2f)",
+                res.tool, res.floor, res.ratio, res.ratioSpread, perContactMicros(res.toolUser, n),
                 perContactMicros(res.floorUser, n));
     if (res.cp > 0) std::printf(", cp -a %.3f s (x%.2f)", res.cp, res.tool / res.cp);
     std::printf(", peak %.1f MiB\n", res.peakKib / 1024.0);
@@ -294,9 +311,18 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
     }
     if (const Result* p = previous(all, r); p && r.direction != "gim to gim" &&
                                             r.direction != "icbm to gim") {
-      std::snprintf(line, sizeof line, "%s: x%.2f the time of %zu (at most the floor's x%.2f)",
-                    where.c_str(), toolGrowth(*p, r), p->contacts, r.floor / p->floor);
-      g.push_back({line, r.ratio <= p->ratio});
+      // Where the tool does the floor's file-system work and a little more
+      // per contact, the two grow alike and the ratio stays put; a strict
+      // comparison would be decided by the rounds' noise. So the ratio may
+      // rise by no more than the spread of the rounds at the two sizes.
+      double slack = p->ratioSpread + r.ratioSpread;
+      double floorGrowth = r.floor / p->floor;
+      std::snprintf(line, sizeof line,
+                    "%s: x%.2f the time of %zu (at most the floor's x%.2f, x%.2f with the rounds' "
+                    "spread)",
+                    where.c_str(), toolGrowth(*p, r), p->contacts, floorGrowth,
+                    floorGrowth * (p->ratio + slack) / p->ratio);
+      g.push_back({line, r.ratio <= p->ratio + slack});
     }
     std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
                   r.peakKib / 1024.0, budgetMib(r));
@@ -321,9 +347,9 @@ std::string table(const std::vector<Result>& all) {
     if (p)
       std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
-                  "| %s | %zu | %s | %.3f | %.3f | %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
+                  "| %s | %zu | %s | %.3f | %.3f | %.2f ± %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,
-                  r.floor, r.ratio, perContactMicros(r.toolUser, r.contacts),
+                  r.floor, r.ratio, r.ratioSpread, perContactMicros(r.toolUser, r.contacts),
                   perContactMicros(r.floorUser, r.contacts), cp, ratioCp, growth,
                   r.peakKib / 1024.0, budgetMib(r));
     t << cell;

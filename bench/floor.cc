@@ -11,8 +11,8 @@
 // reads (nickname and alert) and one close. A Gim-ICQ target gets the whole
 // new list in one write into a new file, one sync and one rename over the old
 // one; an ICBM target gets, per person file, one open that creates it where
-// it is missing, four attribute writes and one close. Nothing else: no output, no checks beyond
-// the calls' own results.
+// it is missing, four attribute writes in the tool's order and one close.
+// Nothing else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

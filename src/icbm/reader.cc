@@ -82,9 +82,9 @@ void getFromICBM(int fuin) {
     if (status != B_OK) stopOnReadError(path.String(), status);
 
     person& contact = addContact();
-    // The entry already names the person file: the directory's path and its
-    // name. A contact whose details cannot be read would come out nameless
-    // and silent, and replace what the target knew of it.
+    // The person file is opened by its name from the open directory. A
+    // contact whose details cannot be read would come out nameless and
+    // silent, and replace what the target knew of it.
     status = personNode.SetTo(&icbmContact, uin);
     if (status != B_OK) std::printf("Node was not okay. Odd\n");
     if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
