@@ -352,6 +352,9 @@ TEST_F(Storage, FailIfExistsNeverOpensWhatIsAlreadyThere) {
   EXPECT_EQ(file.SetTo(nullptr, "fresh", mode), B_BAD_VALUE);
   EXPECT_EQ(file.SetTo(&home, "fresh", 3), B_BAD_VALUE);
   EXPECT_FALSE(root.exists("/boot/home/fresh"));
+  // An absolute path is taken from the root, whatever the directory.
+  BDirectory elsewhere("/boot");
+  EXPECT_EQ(file.SetTo(&elsewhere, "/boot/home/list", B_READ_ONLY), B_OK);
 }
 
 TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {

@@ -25,16 +25,11 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
 }
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) {
-  if (!dir || !path) {
+  if (!dir || !path || (openMode & O_ACCMODE) == O_ACCMODE) {
     Unset();
     return status_ = B_BAD_VALUE;
   }
-  if (*path == '/') return SetTo(path, openMode);
-  if ((openMode & O_ACCMODE) == O_ACCMODE) {
-    Unset();
-    return status_ = B_BAD_VALUE;
-  }
-  return OpenPath(dir, path, static_cast<int>(openMode));
+  return OpenPath(*path == '/' ? nullptr : dir, path, static_cast<int>(openMode));
 }
 
 ssize_t BFile::Read(void* buffer, size_t size) {
