@@ -4,7 +4,6 @@
 // whole, so the work stays linear in the size of the list and the memory
 // close to that of the table alone.
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +16,7 @@
 #include "gim/gim.h"
 #include "gim/limits.h"
 #include "gim/list_file.h"
-#include <Directory.h>
-#include <Entry.h>
 #include <File.h>
-#include <Node.h>
-#include <TypeConstants.h>
 
 namespace {
 

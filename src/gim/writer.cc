@@ -21,7 +21,6 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
-#include <TypeConstants.h>
 
 namespace {
 

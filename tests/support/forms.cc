@@ -146,7 +146,7 @@ std::string typed(uint32_t type, const std::string& data) {
 std::string typedString(const std::string& data) { return typed(0x43535452, data); }
 std::string typedBool(const std::string& data) { return typed(0x424F4F4C, data); }
 
-Attrs writtenAttrs(const std::string& nickname, bool alert) {
+std::vector<std::pair<std::string, std::string>> writtenAttrList(const std::string& nickname, bool alert) {
   using namespace std::string_literals;
   return {
       {xattrOf("BEOS:TYPE"), typedString("application/x-person\0"s)},
@@ -154,6 +154,11 @@ Attrs writtenAttrs(const std::string& nickname, bool alert) {
       {xattrOf("BECQ:onlinealert"), typedBool(alert ? "1\0"s : "0\0"s)},
       {xattrOf("BECQ:authorised"), typedString("1\0"s)},
   };
+}
+
+Attrs writtenAttrs(const std::string& nickname, bool alert) {
+  std::vector<std::pair<std::string, std::string>> list = writtenAttrList(nickname, alert);
+  return Attrs(list.begin(), list.end());
 }
 
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs, const std::string& data) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/paths.h"
@@ -56,7 +57,9 @@ Attrs rawAttrs(const std::string& hostPath);
 std::string typed(uint32_t type, const std::string& data);
 std::string typedString(const std::string& data);
 std::string typedBool(const std::string& data);
-// The four attributes the writer gives a contact.
+// The four attributes the writer gives a contact, in the order it writes
+// them; and the same by name.
+std::vector<std::pair<std::string, std::string>> writtenAttrList(const std::string& nickname, bool alert);
 Attrs writtenAttrs(const std::string& nickname, bool alert);
 
 // Creates a person file at a BeOS path holding data, with exactly these

@@ -183,7 +183,6 @@ void BString::release() {
   data_ = nullptr;
 }
 
-
 void BString::appendBytes(const char* bytes, int32 length) {
   if (length <= 0) return;
   const int32 oldLength = Length();
