@@ -2,6 +2,8 @@
 // program may make of our B classes, with the type Haiku's headers give it,
 // so that a declaration of ours that differs from Haiku's fails the build.
 // Nothing here runs.
+#include <dirent.h>
+
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -72,17 +74,17 @@ static_assert(declared<ssize_t (BFile::*)(const void*, size_t)>(&BFile::Write));
 
 static_assert(declared<status_t (BDirectory::*)(const char*)>(&BDirectory::SetTo));
 static_assert(declared<status_t (BDirectory::*)(BEntry*, bool)>(&BDirectory::GetNextEntry));
-static_assert(declared<status_t (BDirectory::*)()>(&BDirectory::Rewind));
-static_assert(declared<int32 (BDirectory::*)()>(&BDirectory::CountEntries));
+static_assert(declared<int32 (BDirectory::*)(dirent*, size_t, int32)>(&BDirectory::GetNextDirents));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
 static_assert(declared<status_t (BDirectory::*)(const char*, struct stat*) const>(&BDirectory::GetStatFor));
 
 // The default arguments the program leans on.
-[[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir) {
+[[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
   BEntry named("/");
   entry.SetTo("/");
   entry.Rename("/");
   dir.GetNextEntry(&entry);
+  dir.GetNextDirents(buffer, 1024);
 }
 
 }  // namespace

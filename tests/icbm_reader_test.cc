@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "icbm/icbm.h"
 #include "support/forms.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
-#include "support/scoped_fault_hook.h"
-#include "support/table.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -151,32 +147,43 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
   }
 }
 
-// A listing that fails part way would carry only some of the contacts.
+// A listing that fails part way would carry only some of the contacts: the
+// run stops at the failed read, after the dots of the contacts read so far.
 TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
-  // The count reads the entries (readdir 1) and their end (readdir 2) between
-  // two rewinds (seek 1 and 2); the reader rewinds (seek 3) and reads (readdir 3).
-  const std::string head = "\n" + icbmReaderStart(777);
+  const std::string reading = "\n" + icbmReaderStart(777) + "\nReading contact list";
   struct Row {
     const char* name;
+    int entries;  // 160 of these long names take more than one host read
     const char* fault;
-    std::string out;
+    size_t dotsAtLeast;
+    size_t dotsBelow;
   } rows[] = {
-      {"counting", "readdir@contacts:1:5", head + "Error reading contact list.\n"},
-      {"rewinding", "seek@contacts:3:5", head + "Error reading contact list.\n"},
-      {"reading", "readdir@contacts:3:5", head + "\nReading contact listError reading contact list.\n"},
+      {"the first read", 2, "readdir@contacts:1:5", 0, 1},
+      {"the first read, and every later one", 2, "readdir@contacts:1:5:from", 0, 1},
+      {"the read that would find the end", 2, "readdir@contacts:2:5", 2, 3},
+      {"a read between entries", 160, "readdir@contacts:2:5", 1, 160},
+      {"a read between entries, and every one after it", 160, "readdir@contacts:2:5:from", 1, 160},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     TempRoot root;
-    layPerson(root, contactsDir(777) + "/1");
-    layPerson(root, contactsDir(777) + "/2");
+    for (int n = 0; n < row.entries; ++n)
+      layPerson(root, contactsDir(777) + "/" + std::to_string(n) + std::string(200, 'x'));
     root.writeFile(gimList(111), "o5\tKept\n");
 
     ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
-    EXPECT_EQ(row.out, run.out) << row.name;
-    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), "Input/output error"), run.err) << row.name;
-    EXPECT_EQ(1, run.status) << row.name;
-    EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111))) << row.name;
+    const std::string error = "Error reading contact list.\n";
+    ASSERT_GE(run.out.size(), reading.size() + error.size()) << run.out;
+    EXPECT_EQ(reading, run.out.substr(0, reading.size()));
+    EXPECT_EQ(error, run.out.substr(run.out.size() - error.size()));
+    size_t dots = run.out.size() - reading.size() - error.size();
+    EXPECT_EQ(std::string(dots, '.'), run.out.substr(reading.size(), dots));
+    EXPECT_GE(dots, row.dotsAtLeast);
+    EXPECT_LT(dots, row.dotsBelow);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(777), "Input/output error"), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("o5\tKept\n", root.readFile(gimList(111)));
   }
 }
 
@@ -190,34 +197,6 @@ TEST(IcbmReaderTest, EmptyContactsDirectoryIsAnEmptyList) {
   EXPECT_EQ("\n" + icbmReading(777, "", 0, 0) + gimWriting(111, 0), run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", root.readFile(gimList(111)));
-}
-
-// Entries removed between the count and the reading, as by an ICBM client
-// still at work: the hook removes them as the reader rewinds the directory
-// for the reading (after the two rewinds of the count). The reader runs in a
-// child of its own, as a failure ends its process; the table it made follows
-// its output.
-TEST(IcbmReaderTest, EntriesThatVanishAfterTheCountEndTheList) {
-  TempRoot root;
-  for (const char* leaf : {"1", "2", "3"})
-    layPerson(root, contactsDir(777) + "/" + leaf, {{"user.haiku.META:nickname", typedString("N"s + leaf + '\0')}});
-  const std::string contacts = root.host(contactsDir(777));
-
-  ProcessRun run = runInChild([&] {
-    int rewinds = 0;
-    ScopedFaultHook hook([&](platform::HostCall call, platform::HostTarget) {
-      if (call == platform::HostCall::Seek && ++rewinds == 3) {
-        unlink((contacts + "/2").c_str());
-        unlink((contacts + "/3").c_str());
-      }
-      return 0;
-    });
-    getFromICBM(777);
-    for (const Contact& c : tableContacts()) std::printf("[%d %s %d]\n", c.uin, c.name.c_str(), c.notify);
-  });
-
-  EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(icbmReading(777, ".", 1, 3) + "[1 N1 0]\n", run.out);
 }
 
 }  // namespace

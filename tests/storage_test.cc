@@ -1,8 +1,11 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -109,7 +112,8 @@ TEST_F(Storage, CreateDirectorySetsTheObjectGivenToTheNewDirectory) {
   BDirectory made;
   ASSERT_EQ(home.CreateDirectory("/boot/home/contacts", &made), B_OK);
   EXPECT_EQ(made.InitCheck(), B_OK);
-  EXPECT_EQ(made.CountEntries(), 0);
+  BEntry entry;
+  EXPECT_EQ(made.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
 }
 
 TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
@@ -515,65 +519,141 @@ std::vector<std::string> listAll(const TempRoot& root, BDirectory& dir, const st
   return names;
 }
 
-TEST_F(Storage, DirectoryYieldsEachEntryOnceAndNeverTheDots) {
+// Every name GetNextDirents yields until it gives 0, count at most a call
+// into a buffer of bufferSize bytes, each record where the one before ends.
+// The last answer is left in result.
+std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
+  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
+  std::multiset<std::string> names;
+  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
+    EXPECT_LE(*result, count);
+    const char* at = reinterpret_cast<const char*>(room.data());
+    for (int32 n = 0; n < *result; ++n) {
+      const dirent* entry = reinterpret_cast<const dirent*>(at);
+      names.insert(entry->d_name);
+      at += entry->d_reclen;
+    }
+    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
+  }
+  return names;
+}
+
+TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
   root.writeFile("/boot/home/contacts/123", "");
   root.writeFile("/boot/home/contacts/456", "");
   root.makeDirs("/boot/home/contacts/sub");
   link("nowhere", "/boot/home/contacts/link");
-  const std::multiset<std::string> expected = {"123", "456", "sub", "link"};
+  const std::multiset<std::string> entries = {"123", "456", "sub", "link"};
+  std::multiset<std::string> dirents = entries;
+  dirents.insert({".", ".."});
+
   BDirectory dir("/boot/home/contacts/");
   ASSERT_EQ(dir.InitCheck(), B_OK);
-  EXPECT_EQ(dir.CountEntries(), 4);
-  std::vector<std::string> first = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(std::multiset<std::string>(first.begin(), first.end()), expected);
-  ASSERT_EQ(dir.Rewind(), B_OK);
-  EXPECT_EQ(listAll(root, dir, "/boot/home/contacts"), first);
-
+  std::vector<std::string> listed = listAll(root, dir, "/boot/home/contacts");
+  EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), entries);
   BEntry entry;
-  ASSERT_EQ(dir.Rewind(), B_OK);
   EXPECT_EQ(dir.GetNextEntry(&entry, true), B_BAD_VALUE);
-
   BDirectory top("/");
   EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
+
+  // However many a call may take, the same records; room for one record
+  // of the longest name is room for any.
+  struct Row {
+    const char* name;
+    size_t bufferSize;
+    int32 count;
+  } rows[] = {
+      {"all at once", 16384, INT_MAX},
+      {"one a call", 16384, 1},
+      {"three a call", 16384, 3},
+      {"room for one of the longest", offsetof(dirent, d_name) + 256, INT_MAX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BDirectory listing("/boot/home/contacts");
+    int32 result = -1;
+    EXPECT_EQ(direntNames(listing, row.bufferSize, row.count, &result), dirents);
+    EXPECT_EQ(result, 0);
+  }
 }
 
 TEST_F(Storage, DirectoryListsMoreEntriesThanOneHostRead) {
   const std::string pad(60, 'p');
-  std::set<std::string> expected;
+  std::multiset<std::string> expected;
   for (int i = 0; i < 2000; ++i) {
     std::string name = std::to_string(i) + pad;
     root.writeFile("/boot/home/contacts/" + name, "");
     expected.insert(name);
   }
   BDirectory dir("/boot/home/contacts");
-  EXPECT_EQ(dir.CountEntries(), 2000);
   std::vector<std::string> names = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(names.size(), 2000u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()), expected);
+  BDirectory listing("/boot/home/contacts");
+  int32 result = -1;
+  expected.insert({".", ".."});
+  EXPECT_EQ(direntNames(listing, 16384, INT_MAX, &result), expected);
+  EXPECT_EQ(result, 0);
 }
 
-TEST_F(Storage, DirectoryThatIsNotOpenListsNothing) {
+// The answers Haiku's kits give a directory that is not open and buffers
+// that cannot be used; a record that does not fit is kept for the next call.
+TEST_F(Storage, DirectoryReadsRefuseWhatTheyCannotAnswer) {
   root.writeFile("/boot/home/file", "");
+  BDirectory missing("/boot/home/none");
+  BDirectory file("/boot/home/file");
+  BDirectory released("/boot/home");
+  released.Unset();
+  EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(file.InitCheck(), B_NOT_A_DIRECTORY);
+  for (BDirectory* dir : {&missing, &file, &released}) {
+    BEntry entry("/boot/home/file");
+    EXPECT_EQ(dir->GetNextEntry(&entry), B_FILE_ERROR);
+    EXPECT_NE(entry.InitCheck(), B_OK);
+    dirent buffer[2];
+    EXPECT_EQ(dir->GetNextDirents(buffer, sizeof buffer), B_FILE_ERROR);
+  }
+
+  BDirectory home("/boot/home");
+  dirent buffer[2];
+  EXPECT_EQ(home.GetNextDirents(nullptr, sizeof buffer), B_BAD_VALUE);
+  EXPECT_EQ(home.GetNextDirents(buffer, sizeof buffer, 0), B_BAD_VALUE);
+  EXPECT_EQ(home.GetNextDirents(buffer, offsetof(dirent, d_name)), B_BUFFER_OVERFLOW);
+  EXPECT_EQ(platform::statusFromErrno(EOVERFLOW), B_BUFFER_OVERFLOW);
+  int32 result = -1;
+  EXPECT_EQ(direntNames(home, sizeof buffer, INT_MAX, &result), (std::multiset<std::string>{".", "..", "file"}));
+  EXPECT_EQ(result, 0);
+}
+
+// What each read answers when the host's read fails: GetNextDirents tells
+// the failure, GetNextEntry gives the end for it as Haiku's does, and a
+// directory removed meanwhile has simply ended. The listing goes on from
+// where it was once the host reads again.
+TEST_F(Storage, DirectoryReadsAnswerAFailedHostReadAsHaikusDo) {
+  root.writeFile("/boot/home/contacts/1", "");
   struct Row {
     const char* name;
-    const char* path;
-    status_t status;
-  };
-  const Row rows[] = {
-      {"missing", "/boot/home/none", B_ENTRY_NOT_FOUND},
-      {"a file", "/boot/home/file", B_NOT_A_DIRECTORY},
+    bool dirents;
+    int err;
+    int32 result;
+  } rows[] = {
+      {"GetNextDirents, EIO", true, EIO, B_FILE_ERROR},
+      {"GetNextDirents, ENOMEM", true, ENOMEM, B_NO_MEMORY},
+      {"GetNextDirents, removed", true, ENOENT, 0},
+      {"GetNextEntry, EIO", false, EIO, B_ENTRY_NOT_FOUND},
+      {"GetNextEntry, removed", false, ENOENT, B_ENTRY_NOT_FOUND},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BDirectory dir(row.path);
-    EXPECT_EQ(dir.InitCheck(), row.status);
-    EXPECT_LT(dir.CountEntries(), 0);
+    BDirectory dir("/boot/home/contacts");
+    failNext(HostCall::ReadDir, row.err);
+    dirent buffer[4];
     BEntry entry;
-    EXPECT_LT(dir.GetNextEntry(&entry), 0);
+    EXPECT_EQ(row.dirents ? dir.GetNextDirents(buffer, sizeof buffer) : dir.GetNextEntry(&entry), row.result);
+    EXPECT_EQ(failNumber, 0);
+    int32 result = -1;
+    EXPECT_EQ(direntNames(dir, sizeof buffer, INT_MAX, &result), (std::multiset<std::string>{".", "..", "1"}));
+    EXPECT_EQ(result, 0);
   }
-  BDirectory released("/boot/home");
-  released.Unset();
-  EXPECT_EQ(released.CountEntries(), B_NO_INIT);
 }
 
 TEST_F(Storage, GetStatForLooksWithinTheDirectoryWithoutFollowingALink) {
@@ -772,7 +852,11 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        [&] { return root.exists("/boot/home/moved"); }},
       {"unlink", HostCall::Unlink, EPERM, B_PERMISSION_DENIED, [] { return BEntry("/boot/home/list").Remove(); },
        [&] { return !root.exists("/boot/home/list"); }},
-      {"readdir", HostCall::ReadDir, EIO, B_FILE_ERROR, [] { return BDirectory("/boot/home").CountEntries(); },
+      {"readdir", HostCall::ReadDir, EIO, B_FILE_ERROR,
+       [] {
+         dirent entries[4];
+         return BDirectory("/boot/home").GetNextDirents(entries, sizeof entries);
+       },
        nullptr},
       {"stat", HostCall::Stat, ELOOP, B_LINK_LIMIT, [] { return BEntry("/boot/home/list").InitCheck(); }, nullptr},
       {"chmod", HostCall::Chmod, EPERM, B_PERMISSION_DENIED,

@@ -1,4 +1,6 @@
 // Reads an ICBM contacts directory into the contact table.
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "icbm/format.h"
 #include "icbm/icbm.h"
 #include <Directory.h>
-#include <Entry.h>
 #include <File.h>
 #include <Node.h>
 #include <fs_attr.h>
@@ -62,44 +63,46 @@ void getFromICBM(int fuin) {
   // would empty the target with it.
   if (icbmContact.InitCheck() != B_OK)
     stopRun("Error opening contact list.\n", path.String(), icbmContact.InitCheck());
-
-  int32_t numOfContacts = icbmContact.CountEntries();
-  if (numOfContacts < 0) stopOnReadError(path.String(), numOfContacts);
-  if (status_t status = icbmContact.Rewind(); status != B_OK) stopOnReadError(path.String(), status);
   std::printf("\nReading contact list");
 
+  // One pass, with no count before it and no rewind: the directory reads
+  // that report a failure as one are these, and a listing that failed part
+  // way must never pass for a shorter directory. Every entry met is counted.
   int counter = 0;
-  BEntry entry;
-  char uin[256];
   BNode personNode;
   std::vector<char> nickname(256);
-  while (counter < numOfContacts) {
-    // The directory may have lost entries since it counted them; that ends
-    // the list, while an entry that could not be read would lose contacts.
-    status_t status = icbmContact.GetNextEntry(&entry, false);
-    if (status == B_ENTRY_NOT_FOUND) break;
-    if (status == B_OK) status = entry.GetName(uin);
-    if (status != B_OK) stopOnReadError(path.String(), status);
+  alignas(dirent) char entries[16384];
+  for (;;) {
+    int32_t got = icbmContact.GetNextDirents(reinterpret_cast<dirent*>(entries), sizeof entries);
+    if (got < 0) stopOnReadError(path.String(), got);
+    if (got == 0) break;
+    const char* at = entries;
+    for (int32_t n = 0; n < got; ++n) {
+      const dirent* entry = reinterpret_cast<const dirent*>(at);
+      at += entry->d_reclen;
+      const char* uin = entry->d_name;
+      if (std::strcmp(uin, ".") == 0 || std::strcmp(uin, "..") == 0) continue;
 
-    person& contact = addContact();
-    // The person file is opened by its name from the open directory. A
-    // contact whose details cannot be read would come out nameless and
-    // silent, and replace what the target knew of it.
-    status = personNode.SetTo(&icbmContact, uin);
-    if (status != B_OK) std::printf("Node was not okay. Odd\n");
-    if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
-    if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
-    if (status != B_OK) {
-      BString personPath(path);
-      personPath << "/" << uin;
-      stopOnReadError(personPath.String(), status);
+      person& contact = addContact();
+      // The person file is opened by its name from the open directory. A
+      // contact whose details cannot be read would come out nameless and
+      // silent, and replace what the target knew of it.
+      status_t status = personNode.SetTo(&icbmContact, uin);
+      if (status != B_OK) std::printf("Node was not okay. Odd\n");
+      if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
+      if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
+      if (status != B_OK) {
+        BString personPath(path);
+        personPath << "/" << uin;
+        stopOnReadError(personPath.String(), status);
+      }
+      contact.uin = convertUin(uin);
+      personNode.Unset();
+      ++counter;
+      std::printf(".");
     }
-    contact.uin = convertUin(uin);
-    personNode.Unset();
-    ++counter;
-    std::printf(".");
   }
 
-  std::printf(" Done\nRead %i/%i contacts\n\n", counter, numOfContacts);
+  std::printf(" Done\nRead %i/%i contacts\n\n", counter, counter);
   closeList();
 }

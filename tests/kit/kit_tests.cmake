@@ -19,7 +19,6 @@ set(kit_excluded
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
   IcbmReaderTest.DetailsThatCannotBeReadStopTheRun
-  IcbmReaderTest.EntriesThatVanishAfterTheCountEndTheList
   IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
   IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn

@@ -1,6 +1,9 @@
 // Directories: listing their entries and creating new ones.
 #pragma once
 
+#include <dirent.h>
+#include <limits.h>
+
 #include <memory>
 
 #include <Entry.h>
@@ -16,17 +19,21 @@ class BDirectory : public BNode {
   // Opens the directory at path, a final link followed; returns InitCheck().
   status_t SetTo(const char* path);
 
-  // Sets entry to the next entry, its path the directory's, "/" and the
-  // name (traverse true gives B_BAD_VALUE, as for BEntry::SetTo);
-  // B_ENTRY_NOT_FOUND after the last, the entry then unset. The order is
-  // the host file system's.
+  // Copies the next entries, "." and ".." among them, into buffer as the
+  // host's dirent records, each d_reclen bytes long (from the buffer's
+  // start, then one after another): at most count of them, as many as fit
+  // of those one host read gave. Returns how many were copied, 0 after the
+  // last, or a negative status when the host read failed (B_BUFFER_OVERFLOW
+  // when the first does not fit, B_FILE_ERROR when the directory is not
+  // open). The order is the host file system's.
+  virtual int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT_MAX);
+  // Sets entry to the next entry other than "." and "..", its path the
+  // directory's, "/" and the name (traverse true gives B_BAD_VALUE, as for
+  // BEntry::SetTo). B_ENTRY_NOT_FOUND after the last, and, as Haiku's says,
+  // for a host read that failed too: the end and a failure look alike, so
+  // nothing that must see every entry can rely on it. B_FILE_ERROR when the
+  // directory is not open. The entry is unset unless B_OK.
   virtual status_t GetNextEntry(BEntry* entry, bool traverse = false);
-  // Starts the entries again at the first.
-  virtual status_t Rewind();
-  // The number of entries GetNextEntry yields ("." and ".." never count),
-  // or a negative status when the directory is not open. The entries then
-  // start again at the first.
-  virtual int32 CountEntries();
   // The status of what path names, a final link itself: a relative path
   // is taken within this directory (null: the directory itself).
   status_t GetStatFor(const char* path, struct stat* st) const;

@@ -21,3 +21,6 @@ constexpr status_t B_NOT_A_DIRECTORY = static_cast<status_t>(0x80006005);
 constexpr status_t B_IS_A_DIRECTORY = static_cast<status_t>(0x80006009);
 constexpr status_t B_NO_MORE_FDS = static_cast<status_t>(0x8000600A);
 constexpr status_t B_LINK_LIMIT = static_cast<status_t>(0x8000600C);
+// The host's EOVERFLOW, among the statuses of errors without one of their own
+// (Haiku's too is its EOVERFLOW).
+constexpr status_t B_BUFFER_OVERFLOW = static_cast<status_t>(0x80007000 + 75);

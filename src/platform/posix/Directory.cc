@@ -17,42 +17,35 @@ using platform::HostCall;
 using platform::statusFromErrno;
 
 // The entries are read in batches straight from the directory's own
-// descriptor, so a listing holds no second descriptor of its own.
+// descriptor, so a listing holds no second descriptor of its own. The host's
+// records are dirent records already: they are handed on as they are.
+static_assert(offsetof(struct dirent, d_reclen) == offsetof(struct dirent64, d_reclen) &&
+              offsetof(struct dirent, d_name) == offsetof(struct dirent64, d_name));
+
 struct BDirectory::Listing {
   std::string path;  // without a final '/', so "/" is ""
-  char batch[32768];
+  alignas(struct dirent64) char batch[32768];
   size_t next = 0;
   size_t end = 0;
 
-  // Sets name to the next entry's name, "." and ".." passed over, or to
-  // null after the last.
-  status_t Next(int fd, const char** name) {
-    for (;;) {
-      if (next == end) {
-        ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
-        if (got < 0) return statusFromErrno(errno);
-        if (got == 0) {
-          *name = nullptr;
-          return B_OK;
-        }
-        next = 0;
-        end = static_cast<size_t>(got);
-      }
-      unsigned short length;
-      std::memcpy(&length, batch + next + offsetof(struct dirent64, d_reclen), sizeof length);
-      const char* found = batch + next + offsetof(struct dirent64, d_name);
-      next += length;
-      if (std::strcmp(found, ".") != 0 && std::strcmp(found, "..") != 0) {
-        *name = found;
-        return B_OK;
-      }
-    }
+  // Makes sure a record is at next, reading the host's next batch when the
+  // last is used up: B_OK, and next == end after the last entry.
+  status_t Fill(int fd) {
+    if (next < end) return B_OK;
+    next = end = 0;
+    ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
+    // A directory removed meanwhile has no entries left; the C library's
+    // readdir takes it so, and Haiku's kits on a host read through that.
+    if (got < 0 && errno == ENOENT) got = 0;
+    if (got < 0) return statusFromErrno(errno);
+    end = static_cast<size_t>(got);
+    return B_OK;
   }
 
-  // Moving back to the start is part of reading the entries.
-  status_t Rewind(int fd) {
-    next = end = 0;
-    return platform::hostStatus(HostCall::Seek, fd, [&] { return lseek(fd, 0, SEEK_SET); });
+  // The record at next and its length.
+  const char* Record(unsigned short* length) const {
+    std::memcpy(length, batch + next + offsetof(struct dirent64, d_reclen), sizeof *length);
+    return batch + next;
   }
 };
 
@@ -71,22 +64,27 @@ status_t BDirectory::SetTo(const char* path) {
   return B_OK;
 }
 
-int32 BDirectory::CountEntries() {
-  status_t status = Rewind();
-  if (status != B_OK) return status;
-  int32 count = 0;
-  const char* name = nullptr;
-  while ((status = listing_->Next(fd_, &name)) == B_OK && name) ++count;
-  if (status != B_OK) return status;
-  // Counting has read the listing through; it starts at the first again.
-  status = Rewind();
-  return status == B_OK ? count : status;
-}
-
-// A directory that was unset has no listing to read.
-status_t BDirectory::Rewind() {
-  if (!listing_ || fd_ < 0) return B_NO_INIT;
-  return listing_->Rewind(fd_);
+// One host read at most, so that entries copied are never followed by a
+// failure in the same answer.
+int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count) {
+  if (!buffer || count < 1) return B_BAD_VALUE;
+  if (!listing_ || fd_ < 0) return B_FILE_ERROR;
+  if (status_t status = listing_->Fill(fd_); status != B_OK) return status;
+  char* out = reinterpret_cast<char*>(buffer);
+  size_t used = 0;
+  int32 copied = 0;
+  for (; copied < count && listing_->next < listing_->end; ++copied) {
+    unsigned short length;
+    const char* record = listing_->Record(&length);
+    if (length > bufferSize - used) {
+      if (copied == 0) return B_BUFFER_OVERFLOW;
+      break;
+    }
+    std::memcpy(out + used, record, length);
+    used += length;
+    listing_->next += length;
+  }
+  return copied;
 }
 
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
@@ -94,14 +92,18 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   entry->Unset();
   // Links are not followed, as for BEntry::SetTo.
   if (traverse) return B_BAD_VALUE;
-  if (!listing_ || fd_ < 0) return B_NO_INIT;
-  const char* name = nullptr;
-  status_t status = listing_->Next(fd_, &name);
-  if (status != B_OK) return status;
-  if (!name) return B_ENTRY_NOT_FOUND;
-  entry->path_.assign(listing_->path).append("/").append(name);
-  entry->status_ = B_OK;
-  return B_OK;
+  if (!listing_ || fd_ < 0) return B_FILE_ERROR;
+  for (;;) {
+    if (listing_->Fill(fd_) != B_OK || listing_->next == listing_->end) return B_ENTRY_NOT_FOUND;
+    unsigned short length;
+    const char* name = listing_->Record(&length) + offsetof(struct dirent64, d_name);
+    listing_->next += length;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+      entry->path_.assign(listing_->path).append("/").append(name);
+      entry->status_ = B_OK;
+      return B_OK;
+    }
+  }
 }
 
 // An absolute path is looked up from the root, a relative one from the
