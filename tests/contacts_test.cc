@@ -52,25 +52,42 @@ TEST(ContactsTest, EndRecordIsFoundByPositionNotByName) {
 }
 
 // Every walk over the table is this one: it ends at the end record, and a
-// table without one (nothing closed it) is never walked past its last record.
-TEST(ContactsTest, WalkVisitsTheContactsOnlyAndStaysInsideTheTable) {
+// table without one (nothing closed it) is walked whole. The table is built
+// from steps: a name adds a contact, "|" closes the table.
+TEST(ContactsTest, WalkVisitsEveryContactAndNeverTheEndRecord) {
   struct Row {
     const char* name;
-    std::vector<const char*> names;
-    bool closed;
+    std::vector<const char*> steps;
     std::string visited;
   } rows[] = {
-      {"empty table, not closed", {}, false, ""},
-      {"only the end record", {}, true, ""},
-      {"contacts and the end record", {"A", endOfList, "C"}, true, "A," + std::string(endOfList) + ",C,"},
+      {"empty table, not closed", {}, ""},
+      {"only the end record", {"|"}, ""},
+      {"contacts and the end record", {"A", endOfList, "C", "|"}, "A," + std::string(endOfList) + ",C,"},
+      {"contacts, not closed", {"A", "B"}, "A,B,"},
+      {"the last contact, not closed, named like the end", {"A", endOfList}, "A," + std::string(endOfList) + ","},
+      {"a contact after the close", {"A", "|", "B"}, "A,B,"},
+      {"closed twice", {"A", "|", "|"}, "A,"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     list.clear();
-    for (const char* name : row.names) addContact().name << name;
-    if (row.closed) closeList();
+    size_t contacts = 0;
+    for (const char* step : row.steps) {
+      if (std::string(step) == "|") {
+        closeList();
+      } else {
+        addContact().name << step;
+        ++contacts;
+      }
+    }
     std::string visited;
     forEachContact([&](const person& contact) { visited += std::string(contact.name.String()) + ","; });
-    EXPECT_EQ(row.visited, visited) << row.name;
+    EXPECT_EQ(row.visited, visited);
+    EXPECT_EQ(list.size(), contacts + (list.closed() ? 1 : 0));
+    if (list.closed()) {
+      EXPECT_TRUE(isEndRecord(contacts));
+      EXPECT_STREQ(endOfList, list[contacts].name.String());
+    }
   }
   list.clear();
 }

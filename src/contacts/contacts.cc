@@ -6,13 +6,15 @@
 
 const char endOfList[] = "END|||OF|||LIST";
 
-std::vector<person> list;
+ContactTable list;
 
 void closeList() {
+  if (list.closed_) return;
   person& end = addContact();
   end.notify = 0;
   end.name << endOfList;
   end.uin = 0;
+  list.closed_ = true;
 }
 
 int32_t convertUin(const char* text) {
