@@ -197,6 +197,7 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
       {"a directory in the list's place", true, directorySource, "", opening, "Is a directory"},
       {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening,
        "Invalid argument"},
+      {"the list's status cannot be read", true, smallSource, "stat@user-1:1:5", opening, "Input/output error"},
       {"read error", true, smallSource, "read@user-1:1:5", reading, "Input/output error"},
       {"read error after the lines were read", true, smallSource, "read@user-1:2:5", reading, "Input/output error"},
       {"read error once the table was sized for a huge list", true, hugeSource, "read@user-1:3:5", reading,

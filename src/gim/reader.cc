@@ -3,6 +3,8 @@
 // The file is read a piece at a time and each line is stored as soon as it is
 // whole, so the work stays linear in the size of the list and the memory
 // close to that of the table alone.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -84,19 +86,24 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
 }
 
 // Appends bytes that hold no NUL: copied straight into the text's buffer,
-// with no scan for the NUL that Append looks for.
-void appendText(BString& text, const char* bytes, int32_t length) {
-  if (length == 0) return;
+// with no scan for the NUL that Append looks for. False when there is no
+// memory for them (the Be API's text then gives no buffer).
+bool appendText(BString& text, const char* bytes, int32_t length) {
+  if (length == 0) return true;
   const int32_t start = text.Length();
-  copyBytes(text.LockBuffer(start + length) + start, bytes, length);
+  char* buffer = text.LockBuffer(start + length);
+  if (!buffer) return false;
+  copyBytes(buffer + start, bytes, length);
   text.UnlockBuffer(start + length);
+  return true;
 }
 
 // Stores the contact of the line at line, whose text ends at the first line
 // feed or NUL (with scanSlack bytes of room after that): an empty text holds
 // no contact. The UIN field runs up to the first tab and the nickname is the
 // rest with every further tab removed; a line without a tab is all UIN field.
-// Counts a stored contact in counter and returns where the text ends.
+// Counts a stored contact in counter and returns where the text ends, or
+// null when the nickname could not be held.
 const char* storeLine(const char* line, int& counter) {
   int32_t uin = 0;
   int32_t notify = 0;
@@ -113,7 +120,7 @@ const char* storeLine(const char* line, int& counter) {
   if (*tab != '\t') return tab;
   for (const char* from = tab + 1;; from = tab + 1) {
     tab = nextStop(from);
-    appendText(contact.name, from, static_cast<int32_t>(tab - from));
+    if (!appendText(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
     if (*tab != '\t') return tab;
   }
 }
@@ -143,21 +150,24 @@ bool appendFits(const BString& line, int32_t length) {
 
 // Adds the bytes of a line that crosses the edge of a piece to the part
 // already met. Its text ends at its first NUL: once one is met, the bytes up
-// to the line feed are passed over. False when the line is too long to hold.
+// to the line feed are passed over. False when the line is too long to hold
+// (or there is no memory for it: the Be API's text is then left as it was).
 bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
   if (ended) return true;
   int32_t text = static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(length)));
   ended = text < length;
   if (!appendFits(line, text)) return false;
+  const int32_t before = line.Length();
   line.Append(bytes, text);
-  return true;
+  return line.Length() == before + text;
 }
 
-// Stores a line gathered across pieces, parsed from a copy with room after it.
-void storeCarried(const BString& line, std::vector<char>& gathered, int& counter) {
+// Stores a line gathered across pieces, parsed from a copy with room after
+// it; false as for storeLine.
+bool storeCarried(const BString& line, std::vector<char>& gathered, int& counter) {
   gathered.assign(line.String(), line.String() + line.Length());
   gathered.resize(gathered.size() + 1 + scanSlack, '\0');
-  storeLine(gathered.data(), counter);
+  return storeLine(gathered.data(), counter) != nullptr;
 }
 
 // Reads the list a piece at a time and stores each line once it is whole,
@@ -187,7 +197,7 @@ int readLines(BFile& file) {
       const char* part = feed ? feed : stop;
       if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return B_NO_MEMORY;
       if (!feed) continue;
-      storeCarried(line, gathered, counter);
+      if (!storeCarried(line, gathered, counter)) return B_NO_MEMORY;
       line.SetTo("");
       begun = ended = false;
       start = feed + 1;
@@ -197,6 +207,7 @@ int readLines(BFile& file) {
     while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
+      if (!end) return B_NO_MEMORY;
       // Held to the bound of a gathered line's text; a failed run writes nothing.
       if (!appendFits(line, static_cast<int32_t>(end - start))) return B_NO_MEMORY;
       if (*end != '\n')  // a NUL ended the text
@@ -206,7 +217,7 @@ int readLines(BFile& file) {
     begun = start < stop;
     if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
   }
-  if (begun) storeCarried(line, gathered, counter);
+  if (begun && !storeCarried(line, gathered, counter)) return B_NO_MEMORY;
   return counter;
 }
 
@@ -217,10 +228,13 @@ void getFromGim(int fuin) {
   BString path = listPath(fuin);
   // Without blocking, so that a FIFO in the list's place never waits for a
   // writer; only a plain file is a list (a directory opens too, and only
-  // reading it would fail).
+  // reading it would fail). The kind is taken from the status itself: IsFile
+  // answers false for a status that could not be read.
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
+  struct stat st;
   status_t opened = gimContact.InitCheck();
-  if (opened == B_OK && !gimContact.IsFile()) opened = gimContact.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (opened == B_OK) opened = gimContact.GetStat(&st);
+  if (opened == B_OK && !S_ISREG(st.st_mode)) opened = S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
   if (opened != B_OK) stopRun("Error opening contact list.\n", path.String(), opened);
   int counter = readLines(gimContact);
   if (counter < 0) stopRun("Error reading contact list.\n", path.String(), counter);

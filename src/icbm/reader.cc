@@ -17,9 +17,11 @@
 
 namespace {
 
-// Appends the nickname, up to its first NUL however long it is, to name. The
-// buffer is kept from one person file to the next and grows only for a
-// nickname that does not fit. A missing nickname is empty; B_OK then too.
+// Appends the nickname, up to its first NUL however long it is, to the
+// empty name. The buffer is kept from one person file to the next and grows
+// only for a nickname that does not fit. A missing nickname is empty; B_OK
+// then too. B_NO_MEMORY when the name could not take it: the Be API's text
+// is then left as it was.
 status_t readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
   ssize_t got;
   for (;;) {
@@ -33,8 +35,9 @@ status_t readNickname(const BNode& node, std::vector<char>& buffer, BString& nam
   if (got == B_ENTRY_NOT_FOUND) return B_OK;
   if (got < 0) return static_cast<status_t>(got);
   const char* end = static_cast<const char*>(std::memchr(buffer.data(), 0, static_cast<size_t>(got)));
-  name.Append(buffer.data(), static_cast<int32_t>(end ? end - buffer.data() : got));
-  return B_OK;
+  const int32_t length = static_cast<int32_t>(end ? end - buffer.data() : got);
+  name.Append(buffer.data(), length);
+  return name.Length() == length ? B_OK : B_NO_MEMORY;
 }
 
 // The online alert is off for a first byte of 0 or "0" and when missing, so
