@@ -8,6 +8,13 @@ target_compile_definitions(rosterhop_tests PRIVATE
   ROSTERHOP_KIT_TOOLS="${ROSTERHOP_HAIKU_KIT}/bin")
 add_dependencies(rosterhop_tests rosterhop)
 
+# The same Be API calls made on Haiku's kits, and those our layer leaves out.
+add_executable(rosterhop_kit_probe tests/probe/be_probe.cc)
+target_compile_definitions(rosterhop_kit_probe PRIVATE ROSTERHOP_PROBE_KIT)
+target_link_libraries(rosterhop_kit_probe PRIVATE rosterhop_kit_core)
+target_compile_definitions(rosterhop_tests PRIVATE ROSTERHOP_KIT_PROBE="$<TARGET_FILE:rosterhop_kit_probe>")
+add_dependencies(rosterhop_tests rosterhop_kit_probe)
+
 # What the kit's build does not run again: the tests that call our layer
 # in-process rather than the binary, those that inject a fault, and those
 # above, which choose their builds themselves.
@@ -22,7 +29,7 @@ set(kit_excluded
   IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
   IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
-  InteropTest.* DifferentialTest.* BfsTest.*)
+  InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests
   TEST_PREFIX "kit."

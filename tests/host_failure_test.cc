@@ -1,0 +1,143 @@
+// What a Be API call answers when a host call under it fails, on our layer
+// and on Haiku's kits: the probe makes one call, and strace's system-call
+// injection fails a host call under it. Each row is one host failure and
+// what each build's call gives for it, so that our layer is held to Haiku's
+// answers, and the calls whose answer hides a failure are known by name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Row {
+  const char* operation;  // as be_probe takes it, on the fixture's path
+  const char* path;
+  const char* name;
+  const char* syscall;  // the host call failed
+  const char* error;    // with this errno
+  int nth;              // its nth call once the probe's call has begun
+  bool fromThenOn;      // and every later one
+  const char* ours;     // what our layer's call gives; null: not ours
+  const char* kit;      // what the kit's gives; null: as ours
+};
+
+// A directory of three entries and a file with an attribute.
+void layFixture(const TempRoot& root) {
+  for (const char* leaf : {"a", "b", "c"}) root.writeFile("/dir/"s + leaf, "");
+  root.writeFile("/file", "hello");
+  writeRawXattr(root.host("/file"), "user.haiku.nick", "RTSCAl"s + '\0');
+}
+
+// Runs the probe under strace for row, the injection given, in a fresh
+// fixture; its log goes to a file of its own, never into what is judged.
+ToolRun underStrace(const char* probe, const Row& row, const std::string& inject, std::string* log) {
+  TempRoot root(false);
+  layFixture(root);
+  const std::string logFile = root.host("/strace.log");
+  std::vector<std::string> argv = {"strace", "-f", "-o", logFile};
+  if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
+  argv.insert(argv.end(), {probe, row.operation, root.host(row.path)});
+  if (*row.name) argv.push_back(*row.name == '/' ? root.host(row.name) : row.name);
+  // LeakSanitizer cannot run under ptrace.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ToolRun run = runProcess(argv, "", {"ASAN_OPTIONS="s + (asan ? asan : "") + ":detect_leaks=0"});
+  *log = root.readFile("/strace.log");
+  return run;
+}
+
+// How many calls of syscall the log shows before the probe's mark.
+int callsBeforeTheMark(const std::string& log, const std::string& syscall) {
+  const std::regex call("^[0-9]+ +" + syscall + "\\(");
+  std::istringstream lines(log);
+  int calls = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, std::regex("^[0-9]+ +getppid\\("))) return calls;
+    if (std::regex_search(line, call)) ++calls;
+  }
+  ADD_FAILURE() << "the probe never marked its call:\n" << log;
+  return 0;
+}
+
+// What the probe prints when the row's host call fails under its call.
+std::string answerOf(const char* probe, const Row& row) {
+  std::string log;
+  ToolRun clean = underStrace(probe, row, "", &log);
+  if (clean.status != 0) {
+    ADD_FAILURE() << "strace and the probe must run (is strace installed?): " << clean.err;
+    return "";
+  }
+  int nth = callsBeforeTheMark(log, row.syscall) + row.nth;
+  std::string inject = row.syscall + ":error="s + row.error + ":when=" + std::to_string(nth) + (row.fromThenOn ? "+" : "");
+  ToolRun faulted = underStrace(probe, row, inject, &log);
+  EXPECT_NE(std::string::npos, log.find("(INJECTED)")) << inject << ": nothing was failed";
+  EXPECT_EQ("", faulted.err);
+  EXPECT_EQ(0, faulted.status);
+  return faulted.out.substr(0, faulted.out.find('\n'));
+}
+
+void checkRows(const std::vector<Row>& rows) {
+#ifdef ROSTERHOP_KIT_PROBE
+  const char* kitProbe = ROSTERHOP_KIT_PROBE;
+#else
+  const char* kitProbe = nullptr;
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation + " "s + row.path + " " + row.name + ", " + row.syscall + " " + row.error + " #" +
+                 std::to_string(row.nth) + (row.fromThenOn ? " on" : ""));
+    if (row.ours) {
+      EXPECT_EQ(row.ours, answerOf(ROSTERHOP_PROBE, row)) << "our layer";
+    }
+    if (kitProbe) {
+      EXPECT_EQ(row.kit ? row.kit : row.ours, answerOf(kitProbe, row)) << "Haiku's kits";
+    }
+  }
+}
+
+// GetNextDirents tells a failed read; GetNextEntry, CountEntries and the
+// host kit's Rewind give the end, or a count, in its place. A directory
+// removed meanwhile (ENOENT) has simply ended, for both.
+TEST(HostFailureTest, DirectoryReads) {
+  checkRows({
+      {"dirents", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then Input/output error", nullptr},
+      {"dirents", "/dir", "", "getdents64", "EIO", 1, true, "0 entries, then Input/output error", nullptr},
+      {"dirents", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then Input/output error", nullptr},
+      {"dirents", "/dir", "", "getdents64", "ENOENT", 1, false, "0 entries, then the end", nullptr},
+      {"entries", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then No such file or directory", nullptr},
+      {"entries", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then No such file or directory", nullptr},
+      {"count", "/dir", "", "getdents64", "EIO", 1, false, nullptr, "count 0"},
+      {"rewind", "/dir", "", "lseek", "EIO", 1, false, nullptr,
+       "3 entries, then the end; rewind 0, then 0 entries, then the end"},
+  });
+}
+
+// Every other call the program makes reports the failure of the host call
+// under it, except IsFile, which takes it for "not a file".
+TEST(HostFailureTest, AttributesFilesAndEntries) {
+  checkRows({
+      {"readattr", "/file", "nick", "fgetxattr", "EIO", 1, false, "Input/output error", nullptr},
+      {"readattr", "/file", "nick", "fgetxattr", "ENODATA", 1, false, "No such file or directory", nullptr},
+      {"attrinfo", "/file", "nick", "fgetxattr", "EIO", 1, false, "Input/output error", nullptr},
+      {"writeattr", "/file", "nick", "fsetxattr", "ENOSPC", 1, false, "No space left on device", nullptr},
+      {"read", "/file", "", "read", "EIO", 1, false, "Input/output error", nullptr},
+      {"write", "/file", "", "write", "ENOSPC", 1, false, "No space left on device", nullptr},
+      {"sync", "/file", "", "fsync", "EIO", 1, false, "Input/output error", nullptr},
+      {"open", "/file", "", "openat", "EACCES", 1, false, "Permission denied", nullptr},
+      {"create", "/new", "", "openat", "EACCES", 1, false, "Permission denied", nullptr},
+      {"isfile", "/file", "", "newfstatat", "EIO", 1, false, "false", nullptr},
+      {"stat", "/file", "", "newfstatat", "EIO", 1, false, "Input/output error", nullptr},
+      {"mkdir", "/new", "", "mkdir", "EACCES", 1, false, "Permission denied", nullptr},
+      {"rename", "/file", "/moved", "rename", "EACCES", 1, false, "Permission denied", nullptr},
+      {"remove", "/file", "", "unlink", "EACCES", 1, false, "Permission denied", nullptr},
+  });
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// be_probe OPERATION PATH [NAME]: makes one Be API call and prints what it
+// answered, one line on standard output. Built on our layer and on Haiku's
+// kits from this one source, so that a host call failed under it (by strace)
+// shows what each build's call gives for that failure.
+//
+// Whatever the call needs is opened first; then getppid(2), which nothing
+// else here makes, marks where the call begins, so that the host calls to
+// fail can be counted from there.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <fs_attr.h>
+#include <TypeConstants.h>
+
+#include "platform/system.h"
+
+namespace {
+
+void markTheCall() { getppid(); }
+
+// A count as it is, a failure as the system's reason for it.
+std::string told(long long result) {
+  return result >= 0 ? std::to_string(result) : platform::reasonOf(static_cast<status_t>(result));
+}
+
+// Reads dir to its end or its first failure with GetNextDirents.
+std::string readDirents(BDirectory& dir) {
+  alignas(dirent) char buffer[16384];
+  int entries = 0;
+  int32 got;
+  while ((got = dir.GetNextDirents(reinterpret_cast<dirent*>(buffer), sizeof buffer)) > 0) {
+    const char* at = buffer;
+    for (int32 n = 0; n < got; ++n) {
+      const dirent* entry = reinterpret_cast<const dirent*>(at);
+      at += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++entries;
+    }
+  }
+  return std::to_string(entries) + " entries, then " + (got == 0 ? "the end" : told(got));
+}
+
+std::string probe(const std::string& operation, const char* path, const char* name) {
+  if (operation == "dirents") {
+    BDirectory dir(path);
+    markTheCall();
+    return readDirents(dir);
+  }
+  if (operation == "entries") {
+    BDirectory dir(path);
+    BEntry entry;
+    int entries = 0;
+    markTheCall();
+    status_t status;
+    while ((status = dir.GetNextEntry(&entry)) == B_OK) ++entries;
+    return std::to_string(entries) + " entries, then " + told(status);
+  }
+#ifdef ROSTERHOP_PROBE_KIT
+  // Calls our layer leaves out, the program having no use for them.
+  if (operation == "count") {
+    BDirectory dir(path);
+    markTheCall();
+    return "count " + told(dir.CountEntries());
+  }
+  if (operation == "rewind") {
+    BDirectory dir(path);
+    std::string first = readDirents(dir);
+    markTheCall();
+    status_t status = dir.Rewind();
+    return first + "; rewind " + told(status) + ", then " + readDirents(dir);
+  }
+#endif
+  if (operation == "readattr" || operation == "attrinfo" || operation == "writeattr") {
+    BNode node(path);
+    char buffer[256];
+    attr_info info;
+    markTheCall();
+    if (operation == "readattr") return told(node.ReadAttr(name, 0, 0, buffer, sizeof buffer));
+    if (operation == "attrinfo") {
+      status_t status = node.GetAttrInfo(name, &info);
+      return status == B_OK ? std::to_string(info.size) : told(status);
+    }
+    return told(node.WriteAttr(name, B_STRING_TYPE, 0, "x", 2));
+  }
+  if (operation == "read" || operation == "write" || operation == "sync" || operation == "isfile") {
+    BFile file(path, operation == "read" ? B_READ_ONLY : B_READ_WRITE);
+    char buffer[64];
+    markTheCall();
+    if (operation == "read") return told(file.Read(buffer, sizeof buffer));
+    if (operation == "write") return told(file.Write("abc", 3));
+    if (operation == "sync") return told(file.Sync());
+    return file.IsFile() ? "true" : "false";
+  }
+  if (operation == "open" || operation == "create") {
+    markTheCall();
+    uint32 mode = operation == "open" ? B_READ_ONLY : B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS;
+    return told(BFile(path, mode).InitCheck());
+  }
+  if (operation == "mkdir") {
+    BDirectory unset;
+    markTheCall();
+    return told(unset.CreateDirectory(path, nullptr));
+  }
+  if (operation == "rename" || operation == "remove" || operation == "stat") {
+    BEntry entry(path);
+    struct stat st;
+    markTheCall();
+    if (operation == "rename") return told(entry.Rename(name, true));
+    if (operation == "remove") return told(entry.Remove());
+    return told(entry.GetStat(&st));
+  }
+  return "unknown operation " + operation;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: be_probe OPERATION PATH [NAME]\n");
+    return 2;
+  }
+  std::printf("%s\n", probe(argv[1], argv[2], argc > 3 ? argv[3] : "").c_str());
+  return 0;
+}
