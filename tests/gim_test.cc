@@ -333,18 +333,24 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
   }
 }
 
+// The old list is looked at once: a later look that fails cannot hand the
+// new list to whoever runs the tool.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
-  TempRoot root;
-  root.writeFile(gimList(1), "o1\tA\n");
-  root.writeFile(gimList(2), oldList);
-  ASSERT_EQ(0, chown(root.host(gimList(2)).c_str(), 4321, 8765));
-  ToolRun run = copyOneToTwo(root);
-  EXPECT_EQ(0, run.status);
-  struct stat info {};
-  ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &info));
-  EXPECT_EQ(4321u, info.st_uid);
-  EXPECT_EQ(8765u, info.st_gid);
+  for (const char* fault : {"", "stat@user-2:2:5:from"}) {
+    if (*fault && onKitBuild()) continue;
+    SCOPED_TRACE(fault);
+    TempRoot root;
+    root.writeFile(gimList(1), "o1\tA\n");
+    root.writeFile(gimList(2), oldList);
+    ASSERT_EQ(0, chown(root.host(gimList(2)).c_str(), 4321, 8765));
+    ToolRun run = copyOneToTwo(root, fault);
+    EXPECT_EQ(0, run.status);
+    struct stat info {};
+    ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &info));
+    EXPECT_EQ(4321u, info.st_uid);
+    EXPECT_EQ(8765u, info.st_gid);
+  }
 }
 
 // A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,

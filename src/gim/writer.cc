@@ -112,8 +112,6 @@ status_t createNewList(int tuin, mode_t permissions, NewList& made) {
 struct OldList {
   bool exists = false;
   mode_t permissions = 0666;  // no old list: the usual mode of a new file
-  bool hasOwner = false;
-  bool hasGroup = false;
   uid_t owner = 0;
   gid_t group = 0;
 };
@@ -127,10 +125,15 @@ status_t lookAtOldList(const BString& oldPath, OldList& old) {
   BFile node(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
   if (node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
   if (node.InitCheck() != B_OK) return node.InitCheck();
-  if (status_t status = node.GetPermissions(&old.permissions); status != B_OK) return status;
+  // One look for all three: each of GetPermissions, GetOwner and GetGroup
+  // looks again, and one that failed alone would hand the list to whoever
+  // runs the tool.
+  struct stat st;
+  if (status_t status = node.GetStat(&st); status != B_OK) return status;
   old.exists = true;
-  old.hasOwner = node.GetOwner(&old.owner) == B_OK;
-  old.hasGroup = node.GetGroup(&old.group) == B_OK;
+  old.permissions = st.st_mode & 07777;
+  old.owner = st.st_uid;
+  old.group = st.st_gid;
   return B_OK;
 }
 
@@ -138,8 +141,8 @@ status_t lookAtOldList(const BString& oldPath, OldList& old) {
 status_t keepPermissions(const OldList& old, BFile& file) {
   if (!old.exists) return B_OK;
   // Before the bits: a change of owner may clear set-id bits.
-  if (old.hasOwner) file.SetOwner(old.owner);
-  if (old.hasGroup) file.SetGroup(old.group);
+  file.SetOwner(old.owner);
+  file.SetGroup(old.group);
   return file.SetPermissions(old.permissions);
 }
 
