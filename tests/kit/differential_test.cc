@@ -124,13 +124,13 @@ class Maker {
   }
 
   // A name a contacts directory may hold: mostly a number, sometimes odd
-  // bytes, sometimes long (the host kit's limit keeps it below 255).
+  // bytes, sometimes as long as a name can be.
   std::string entryName() {
     static const std::string bytes = "0123456789-+ .ab%\t\x01\x80\xe5\xff";
     std::string name;
     if (chance(2)) name = uin();
     else for (int n = pick(10) + 1; n > 0; --n) name += byteOf(bytes);
-    if (chance(12)) name.resize(254, '7');
+    if (chance(12)) name.resize(chance(2) ? 254 : 255, '7');
     if (name == "." || name == "..") name += "x";
     return name;
   }
