@@ -68,9 +68,11 @@ void getFromICBM(int fuin) {
     stopRun("Error opening contact list.\n", path.String(), icbmContact.InitCheck());
   std::printf("\nReading contact list");
 
-  // One pass, with no count before it and no rewind: the directory reads
-  // that report a failure as one are these, and a listing that failed part
-  // way must never pass for a shorter directory. Every entry met is counted.
+  // One pass with GetNextDirents, with no count before it and no rewind: on
+  // Haiku's kits it is the one directory read that tells a failed read
+  // (GetNextEntry and CountEntries take it for the end, and a rewind can
+  // fail unseen), and a listing that failed part way must never pass for a
+  // shorter directory. Every entry met is counted; "." and ".." are none.
   int counter = 0;
   BNode personNode;
   std::vector<char> nickname(256);
