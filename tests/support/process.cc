@@ -42,11 +42,17 @@ std::string readCaptured(int fd) {
   return bytes;
 }
 
+// A setting the caller gives takes the place of one of the same name.
 std::vector<std::string> childEnvironment(const std::string& root, const std::vector<std::string>& env) {
+  auto given = [&](const std::string& entry) {
+    for (const std::string& setting : env)
+      if (entry.compare(0, entry.find('=') + 1, setting, 0, setting.find('=') + 1) == 0) return true;
+    return false;
+  };
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    if (entry.rfind("ROSTERHOP_", 0) != 0) environment.push_back(entry);
+    if (entry.rfind("ROSTERHOP_", 0) != 0 && !given(entry)) environment.push_back(entry);
   }
   environment.push_back("ROSTERHOP_ROOT=" + root);
   environment.insert(environment.end(), env.begin(), env.end());

@@ -1,7 +1,8 @@
 // The one way tests, fuzz and the benchmark start a child process, with one
 // environment policy: the child gets this process's environment (sanitizer
 // settings and all) without any ROSTERHOP_ setting, then ROSTERHOP_ROOT
-// naming its root, then the settings the caller gives.
+// naming its root, then the settings the caller gives, each in the place of
+// one of the same name.
 #pragma once
 
 #include <sys/types.h>
