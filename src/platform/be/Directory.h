@@ -23,9 +23,11 @@ class BDirectory : public BNode {
   // host's dirent records, each d_reclen bytes long (from the buffer's
   // start, then one after another): at most count of them, as many as fit
   // of those one host read gave. Returns how many were copied, 0 after the
-  // last, or a negative status when the host read failed (B_BUFFER_OVERFLOW
-  // when the first does not fit, B_FILE_ERROR when the directory is not
-  // open). The order is the host file system's.
+  // last (a directory removed meanwhile has no more), or a negative status:
+  // the failed host read's, B_BUFFER_OVERFLOW when the next does not fit
+  // (it is kept for the next call), B_FILE_ERROR when the directory is not
+  // open, B_BAD_VALUE for no buffer or a count below 1. The order is the
+  // host file system's.
   virtual int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT_MAX);
   // Sets entry to the next entry other than "." and "..", its path the
   // directory's, "/" and the name (traverse true gives B_BAD_VALUE, as for
