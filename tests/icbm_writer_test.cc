@@ -129,8 +129,9 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
       {"ENOENT", "mkdir@contacts:1:2", "The specified path does not exist or is an empty string.\n",
        "No such file or directory"},
       {"EIO", "mkdir@contacts:1:5", "A file system error prevented the operation.\n", "Input/output error"},
-      // Said to be there, yet it is not: no directory at all.
-      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n", "Not a directory"},
+      // Said to be there, yet it is not: the open says what is wrong.
+      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n",
+       "No such file or directory"},
       {"ELOOP", "mkdir@contacts:1:40", "A cyclic loop has been detected in the file system.\n",
        "Too many levels of symbolic links"},
       {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n", "File name too long"},
@@ -162,6 +163,49 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
   }
 }
 
+// A contacts directory that is there but does not open stops the run before
+// any person file, with the open's own reason.
+TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
+  struct Row {
+    const char* name;
+    void (*lay)(const TempRoot& root, const std::string& contacts);
+    const char* fault;  // for the open that fails here as it would for a user
+    const char* reason;
+  } rows[] = {
+      {"a file", [](const TempRoot& root, const std::string& contacts) { root.writeFile(contacts, ""); }, "",
+       "Not a directory"},
+      {"a dangling link",
+       [](const TempRoot& root, const std::string& contacts) {
+         ASSERT_EQ(0, symlink("nowhere", root.host(contacts).c_str()));
+       },
+       "", "No such file or directory"},
+      {"a loop of links",
+       [](const TempRoot& root, const std::string& contacts) {
+         ASSERT_EQ(0, symlink("contacts", root.host(contacts).c_str()));
+       },
+       "", "Too many levels of symbolic links"},
+      {"an open refused", [](const TempRoot& root, const std::string& contacts) { root.makeDirs(contacts); },
+       "open@contacts:1:13", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    if (*row.fault && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.makeDirs(settingsDir(654321));
+    row.lay(root, contactsDir(654321));
+    root.writeFile(gimList(123456), "o111\tAlice\n");
+
+    ToolRun run = *row.fault ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
+                                       ROSTERHOP_FAULTY_BINARY)
+                             : runTool(usageExample, root.dir());
+
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + bothExisted(), run.out);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(654321), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
+  }
+}
+
 // A contact that did not reach the disk whole is named, not counted, and
 // fails the run; the others are still written. A person file this run made
 // is removed again, so that it is never read back as a contact without a
@@ -180,13 +224,13 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     const char* reason;
     std::set<std::string> after;  // the entries of the contacts directory
   } rows[] = {
-      {"first contact's nickname", false, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+      {"first contact's nickname", false, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
        "No space left on device", {"22"}},
-      {"last contact's last attribute", false, "setxattr@22:4:28", ".Error writing contact 22.\n", 1, {22},
+      {"last contact's last attribute", false, "setxattr@*22:4:28", ".Error writing contact 22.\n", 1, {22},
        "No space left on device", {"11"}},
       {"no attributes on this file system", false, "setxattr:1:95:from",
        "Error writing contact 11.\nError writing contact 22.\n", 0, {11, 22}, "Operation not supported", {}},
-      {"an existing file's nickname", true, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+      {"an existing file's nickname", true, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
        "No space left on device", {"11", "22"}},
   };
   for (const Row& row : rows) {
@@ -209,6 +253,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     EXPECT_EQ(err, run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(row.after, entriesOf(root.host(contactsDir(654321))));
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
     if (row.annExists) {
       EXPECT_EQ(halfAnn, rawAttrs(root.host(ann)));
       EXPECT_EQ("picture", root.readFile(ann));
@@ -258,18 +303,18 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
          root.writeFile(victim, "someone's data");
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a link to a directory",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.makeDirs(victim);
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a dangling link",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a FIFO",
        [](const TempRoot& root, const std::string& at, const std::string&) {
          ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));

@@ -97,6 +97,7 @@ int usualErrno(HostCall call) {
     case HostCall::Open: return EMFILE;
     case HostCall::Mkdir:
     case HostCall::Rename:
+    case HostCall::Link:
     case HostCall::Unlink: return EACCES;
     case HostCall::Chmod:
     case HostCall::Chown: return EPERM;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <Entry.h>
 #include <Node.h>
@@ -37,6 +38,11 @@ class BDirectory : public BNode {
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
+  friend class BEntry;
+  // What the paths of the open directory's entries start with: its BeOS path
+  // without a final '/' ("" for the root); null when it is not open.
+  const std::string* EntryPrefix() const;
+
   struct Listing;
   std::unique_ptr<Listing> listing_;
 };

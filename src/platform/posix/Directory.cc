@@ -127,3 +127,5 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   if (status == B_OK && dir) status = dir->SetTo(path);
   return status;
 }
+
+const std::string* BDirectory::EntryPrefix() const { return listing_ && fd_ >= 0 ? &listing_->path : nullptr; }

@@ -17,6 +17,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::Fsync: return "fsync";
     case HostCall::Stat: return "stat";
     case HostCall::Rename: return "rename";
+    case HostCall::Link: return "link";
     case HostCall::Unlink: return "unlink";
     case HostCall::Mkdir: return "mkdir";
     case HostCall::ReadDir: return "readdir";
