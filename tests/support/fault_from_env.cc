@@ -1,6 +1,7 @@
 // Arms the fault seam of the test build from ROSTERHOP_FAULT before main runs:
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N[:ERRNO][:from]
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N:kill
+//   ROSTERHOP_FAULT=CALL[@LEAF]:N:SIGNAME
 // picks the Nth host call of kind CALL ("write", "fsync", ... or "any" for
 // every kind); with @LEAF, only calls on a file whose name (the last part of
 // its path, for a descriptor the file it is open on) matches the shell
@@ -9,6 +10,8 @@
 // each kind fails with an errno it really gives (ENOSPC for a write, EIO for
 // a read, ...). With ":from", that call and every later one counted fail.
 // With ":kill", the process is killed with SIGKILL before that call is made.
+// With a signal's name (":SIGINT", ":SIGTERM", ":SIGHUP" or ":SIGPIPE") that
+// signal is raised before the call, which is then made as usual.
 // When ROSTERHOP_FAULT_LOG names a file, a line "fired CALL LEAF" is appended
 // to it for every call made to fail or killed at.
 //
@@ -43,7 +46,16 @@ struct Setting {
   int err = 0;  // 0: the kind's usual errno
   bool fromThenOn = false;
   bool kill = false;
+  int signal = 0;  // raised before the call, which then goes on
 };
+
+// The signals a run may be sent at a chosen call.
+struct NamedSignal {
+  const char* name;
+  int signal;
+};
+constexpr NamedSignal namedSignals[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
 
 Setting wanted;
 long seen = 0;
@@ -84,9 +96,11 @@ std::string parse(const std::string& text, Setting* setting) {
   std::string mode = *end == ':' ? end + 1 : end;
   setting->fromThenOn = mode == "from";
   setting->kill = mode == "kill";
-  if (!mode.empty() && !setting->fromThenOn && !setting->kill)
-    return "\"" + mode + "\" is neither an errno, \"from\" nor \"kill\"";
-  if (setting->kill && setting->err) return "a killed call has no errno";
+  for (const NamedSignal& named : namedSignals)
+    if (mode == named.name) setting->signal = named.signal;
+  if (!mode.empty() && !setting->fromThenOn && !setting->kill && !setting->signal)
+    return "\"" + mode + "\" is neither an errno, \"from\", \"kill\" nor a signal's name";
+  if ((setting->kill || setting->signal) && setting->err) return "a call killed or signalled at has no errno";
   return "";
 }
 
@@ -138,6 +152,10 @@ int decide(HostCall call, HostTarget target) {
   if (seen != wanted.number && !(wanted.fromThenOn && seen > wanted.number)) return 0;
   logFired(call, leafOf(target));
   if (wanted.kill) raise(SIGKILL);
+  if (wanted.signal) {
+    raise(wanted.signal);
+    return 0;
+  }
   return wanted.err ? wanted.err : usualErrno(call);
 }
 
