@@ -31,8 +31,9 @@ EntryState writtenPerson(const EntryState* old, const Contact& contact) {
 }
 
 std::string judgeStoppedWriter(const Snapshot& before, const Snapshot& after, const std::vector<Contact>& written,
-                               Stop stop) {
+                               Stop stop, size_t* wrote) {
   Snapshot expected = before;
+  if (wrote) *wrote = 0;
   bool stopped = false;  // past the contact in progress
   for (const Contact& contact : written) {
     const std::string name = std::to_string(contact.uin);
@@ -44,6 +45,7 @@ std::string judgeStoppedWriter(const Snapshot& before, const Snapshot& after, co
     bool asItWas = was ? now != after.end() && now->second == *was : now == after.end();
     if (!stopped && isWhole) {
       expected[name] = whole;
+      if (wrote) ++*wrote;
       continue;
     }
     if (!stopped) {

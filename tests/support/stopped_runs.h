@@ -20,9 +20,10 @@ enum class Stop {
 // Whether after is what a writer of written (in this order, distinct UINs)
 // may leave in a contacts directory that held before, when stopped: the
 // first contacts written whole, then perhaps the one in progress, the rest
-// and every other entry as they were. What is wrong, or "" when nothing is.
+// and every other entry as they were. What is wrong, or "" when nothing is;
+// wrote, when not null, is set to the number of contacts written whole.
 std::string judgeStoppedWriter(const Snapshot& before, const Snapshot& after, const std::vector<Contact>& written,
-                               Stop stop);
+                               Stop stop, size_t* wrote = nullptr);
 
 // The person file the writer makes of contact from what was at its name
 // (null: nothing).
