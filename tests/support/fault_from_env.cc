@@ -12,6 +12,8 @@
 // With ":kill", the process is killed with SIGKILL before that call is made.
 // With a signal's name (":SIGINT", ":SIGTERM", ":SIGHUP" or ":SIGPIPE") that
 // signal is raised before the call, which is then made as usual.
+// Several such settings, separated by commas, are each counted on their own:
+// "rename:1:13,unlink:1:13" fails the first rename and the first removal.
 // When ROSTERHOP_FAULT_LOG names a file, a line "fired CALL LEAF" is appended
 // to it for every call made to fail or killed at.
 //
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/fault.h"
 
@@ -47,6 +50,7 @@ struct Setting {
   bool fromThenOn = false;
   bool kill = false;
   int signal = 0;  // raised before the call, which then goes on
+  long seen = 0;   // calls counted so far
 };
 
 // The signals a run may be sent at a chosen call.
@@ -57,8 +61,7 @@ struct NamedSignal {
 constexpr NamedSignal namedSignals[] = {
     {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
 
-Setting wanted;
-long seen = 0;
+std::vector<Setting> wanted;
 
 bool isCallName(const std::string& name) {
   if (name == "any") return true;
@@ -145,28 +148,45 @@ void logFired(HostCall call, const std::string& leaf) {
   close(fd);
 }
 
-int decide(HostCall call, HostTarget target) {
-  if (wanted.call != "any" && wanted.call != platform::hostCallName(call)) return 0;
-  if (!wanted.leaf.empty() && fnmatch(wanted.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
-  ++seen;
-  if (seen != wanted.number && !(wanted.fromThenOn && seen > wanted.number)) return 0;
+// What setting makes of this call: 0, or the errno it fails with.
+int decideFor(Setting& setting, HostCall call, HostTarget target) {
+  if (setting.call != "any" && setting.call != platform::hostCallName(call)) return 0;
+  if (!setting.leaf.empty() && fnmatch(setting.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
+  ++setting.seen;
+  if (setting.seen != setting.number && !(setting.fromThenOn && setting.seen > setting.number)) return 0;
   logFired(call, leafOf(target));
-  if (wanted.kill) raise(SIGKILL);
-  if (wanted.signal) {
-    raise(wanted.signal);
+  if (setting.kill) raise(SIGKILL);
+  if (setting.signal) {
+    raise(setting.signal);
     return 0;
   }
-  return wanted.err ? wanted.err : usualErrno(call);
+  return setting.err ? setting.err : usualErrno(call);
+}
+
+// Every setting counts the call; the first that fails it decides.
+int decide(HostCall call, HostTarget target) {
+  int err = 0;
+  for (Setting& setting : wanted) {
+    int chosen = decideFor(setting, call, target);
+    if (!err) err = chosen;
+  }
+  return err;
 }
 
 struct ArmFromEnvironment {
   ArmFromEnvironment() {
-    const char* setting = std::getenv("ROSTERHOP_FAULT");
-    if (!setting || !*setting) return;
-    std::string problem = parse(setting, &wanted);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", setting, problem.c_str());
-      std::_Exit(badFaultStatus);
+    const char* settings = std::getenv("ROSTERHOP_FAULT");
+    if (!settings || !*settings) return;
+    std::string rest = settings;
+    for (size_t comma; !rest.empty(); rest.erase(0, comma == std::string::npos ? comma : comma + 1)) {
+      comma = rest.find(',');
+      Setting setting;
+      std::string problem = parse(rest.substr(0, comma), &setting);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", settings, problem.c_str());
+        std::_Exit(badFaultStatus);
+      }
+      wanted.push_back(setting);
     }
     platform::setFaultHook(decide);
   }
