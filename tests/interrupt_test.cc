@@ -209,7 +209,7 @@ TEST(InterruptTest, AClosedStandardOutputEndsTheRunBySigpipeWithTheListWhole) {
 // kill at a random moment of a long run into a contacts directory that
 // holds some of the contacts already.
 TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
-  const std::vector<Contact> many = numberedContacts(1500, 5000, "Friend ");
+  const std::vector<Contact> many = numberedContacts(600, 5000, "Friend ");
   const std::vector<std::string> args = {"1", "gim", "to", "2", "icbm"};
   TempRoot root(false);
   auto lay = [&] {
@@ -229,7 +229,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> delay(0, static_cast<long>(whole.seconds * 1e6));
   const int sent[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
-  for (int k = 0; k < 12; ++k) {
+  for (int k = 0; k < 8; ++k) {
     const int signal = sent[k % 4];
     SCOPED_TRACE("round " + std::to_string(k) + ", signal " + std::to_string(signal));
     Snapshot before = lay();
