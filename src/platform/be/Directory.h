@@ -28,9 +28,6 @@ class BDirectory : public BNode {
   // or a negative status when the directory is not open. The entries then
   // start again at the first.
   virtual int32 CountEntries();
-  // The status of what path names, a final link itself: a relative path
-  // is taken within this directory (null: the directory itself).
-  status_t GetStatFor(const char* path, struct stat* st) const;
 
   // Creates the directory at the absolute path (its parent must exist),
   // whatever this object is set to: B_OK, B_FILE_EXISTS or another status.
