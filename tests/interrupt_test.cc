@@ -254,10 +254,14 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
     if (HasFailure()) return;
   }
 
-  // Started with the interrupts ignored, the run goes on through them all.
+  // Started with the interrupts ignored, the run goes on through them all:
+  // they come once the shell that ignores them has started the tool.
   Snapshot before = lay();
   Child tool(ignoring("INT TERM HUP", toolCommand(args)), root.dir());
   tool.release();
+  const std::string comm = "/proc/" + std::to_string(tool.pid()) + "/comm";
+  for (int wait = 0; wait < 10000 && readWhole(comm) != "rosterhop\n"; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random) / 4));
     kill(tool.pid(), signal);
