@@ -205,6 +205,22 @@ TEST(InterruptTest, AClosedStandardOutputEndsTheRunBySigpipeWithTheListWhole) {
   EXPECT_EQ(std::set<std::string>{}, strays(root));
 }
 
+// A standard output that takes nothing (a full disk) is one that has closed:
+// the conversion is done, and the run ends as SIGPIPE ends one.
+TEST(InterruptTest, AStandardOutputThatCannotBeWrittenCountsAsClosed) {
+  TempRoot root(false);
+  root.writeFile(gimList(1), gimListText(contacts));
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+  for (const std::string& word : toolCommand({"1", "gim", "to", "2", "gim"})) argv.push_back(word);
+
+  ToolRun run = runProcess(argv, root.dir());
+
+  EXPECT_EQ(128 + SIGPIPE, run.status);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(gimListText(contacts), root.readFile(gimList(2)));
+  EXPECT_EQ(std::set<std::string>{}, strays(root));
+}
+
 // Without the seam, on whichever build runs the tests: an interrupt or a
 // kill at a random moment of a long run into a contacts directory that
 // holds some of the contacts already.
