@@ -43,8 +43,10 @@ const char floorWork[] =
     "The floor takes in a Gim-ICQ list with one read and a contacts directory with one "
     "listing and, per person file, one open, two attribute reads and one close; it writes a "
     "Gim-ICQ list with one write of the whole new text, one sync and one rename, and an ICBM "
-    "list with, per person file, one open that creates it where it is missing, four attribute "
-    "writes in the tool's order and one close.";
+    "list with, per person file, one open, four attribute writes in the tool's order and one "
+    "close; a person file that is not there yet is made so under a hidden name beside the "
+    "contacts directory and moved in with one rename that replaces nothing, after one failed "
+    "open where the contacts directory was there already.";
 
 // ---- processes --------------------------------------------------------------
 

@@ -10,8 +10,11 @@
 // directory with one listing and, per person file, one open, two attribute
 // reads (nickname and alert) and one close. A Gim-ICQ target gets the whole
 // new list in one write into a new file, one sync and one rename over the old
-// one; an ICBM target gets, per person file, one open that creates it where
-// it is missing, four attribute writes in the tool's order and one close.
+// one; an ICBM target gets, per person file that is there, one open, four
+// attribute writes in the tool's order and one close, and per one that is
+// not, the same made under a hidden name beside the contacts directory and
+// one move that replaces nothing, the least a file needs to appear whole or
+// not at all. In a contacts directory that was there, a name is tried first.
 // Nothing else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -61,12 +65,29 @@ int writeGim(const std::string& list, const std::string& target) {
   return rename(fresh.c_str(), target.c_str()) == 0 ? 0 : 1;
 }
 
+// One person file, as the tool writes it: one that is there in place, one
+// that is not made whole beside the contacts directory and moved in.
+bool writePerson(int settingsFd, int dirFd, bool fresh, const char* uin, const char* nickname, size_t length,
+                 bool alert) {
+  if (!fresh) {
+    int fd = openat(dirFd, uin, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return bench::writeAttrsAndClose(fd, nickname, length, alert);
+    if (errno != ENOENT) return false;
+  }
+  static const char hidden[] = ".floor-new";
+  int fd = openat(settingsFd, hidden, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd >= 0 && bench::writeAttrsAndClose(fd, nickname, length, alert) &&
+         renameat2(settingsFd, hidden, dirFd, uin, RENAME_NOREPLACE) == 0;
+}
+
 int writeIcbm(const std::string& list, const std::string& contactsDir) {
   // The settings directory and the contacts directory, as the tool makes them.
-  mkdir(contactsDir.substr(0, contactsDir.rfind('/')).c_str(), 0777);
-  mkdir(contactsDir.c_str(), 0777);
+  const std::string settingsDir = contactsDir.substr(0, contactsDir.rfind('/'));
+  mkdir(settingsDir.c_str(), 0777);
+  bool fresh = mkdir(contactsDir.c_str(), 0777) == 0;
+  int settingsFd = open(settingsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int dirFd = open(contactsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return 1;
+  if (settingsFd < 0 || dirFd < 0) return 1;
   char uin[16];
   for (size_t start = 0; start < list.size();) {
     // A generated line: flag character, UIN, tab, nickname, line feed.
@@ -76,12 +97,11 @@ int writeIcbm(const std::string& list, const std::string& contactsDir) {
     if (tab == std::string::npos || end == std::string::npos || digits >= sizeof uin) return 1;
     std::memcpy(uin, list.data() + start + 1, digits);
     uin[digits] = '\0';
-    if (!bench::writePersonFile(dirFd, uin, list.data() + tab + 1, end - tab - 1,
-                                list[start] == 'o'))
+    if (!writePerson(settingsFd, dirFd, fresh, uin, list.data() + tab + 1, end - tab - 1, list[start] == 'o'))
       return 1;
     start = end + 1;
   }
-  return close(dirFd) == 0 ? 0 : 1;
+  return close(dirFd) == 0 && close(settingsFd) == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRIT
 
 static_assert(std::is_constructible_v<BNode, const char*>);
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
+static_assert(std::is_constructible_v<BEntry, const BDirectory*, const char*> &&
+              std::is_constructible_v<BEntry, const BDirectory*, const char*, bool>);
 static_assert(std::is_constructible_v<BFile, const char*, uint32>);
 static_assert(std::is_constructible_v<BDirectory, const char*>);
 
@@ -62,9 +64,11 @@ static_assert(declared<status_t (BNode::*)(const char*, struct attr_info*) const
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::SetTo));
+static_assert(declared<status_t (BEntry::*)(const BDirectory*, const char*, bool)>(&BEntry::SetTo));
 static_assert(declared<void (BEntry::*)()>(&BEntry::Unset));
 static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
+static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 
 static_assert(declared<status_t (BFile::*)(const char*, uint32)>(&BFile::SetTo));
@@ -76,13 +80,16 @@ static_assert(declared<status_t (BDirectory::*)(const char*)>(&BDirectory::SetTo
 static_assert(declared<status_t (BDirectory::*)(BEntry*, bool)>(&BDirectory::GetNextEntry));
 static_assert(declared<int32 (BDirectory::*)(dirent*, size_t, int32)>(&BDirectory::GetNextDirents));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
-static_assert(declared<status_t (BDirectory::*)(const char*, struct stat*) const>(&BDirectory::GetStatFor));
 
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
   BEntry named("/");
   entry.SetTo("/");
   entry.Rename("/");
+  entry.MoveTo(&dir);
+  entry.MoveTo(&dir, "name");
+  BEntry within(&dir, "name");
+  entry.SetTo(&dir, "name");
   dir.GetNextEntry(&entry);
   dir.GetNextDirents(buffer, 1024);
 }

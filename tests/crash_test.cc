@@ -1,7 +1,7 @@
-// A real process replacing a large Gim-ICQ list is killed with SIGKILL
-// before each host call it makes in turn, and at random moments; after every
-// kill the list is the old one or the new one, whole, and what the killed
-// runs left behind does not disturb the next run.
+// A real process replacing a large Gim-ICQ list, or writing a contacts
+// directory, is killed with SIGKILL before each host call it makes in turn,
+// and at random moments; after every kill each file is old or new, whole,
+// and what the killed runs left behind does not disturb the next run.
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +16,7 @@
 
 #include "support/forms.h"
 #include "support/run_tool.h"
+#include "support/stopped_runs.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -115,6 +116,67 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   EXPECT_EQ(0, after.status);
   EXPECT_EQ(newList, root.readFile(gimList(2)));
   EXPECT_EQ(listsAlone, entriesOf(root.host(gimDir())));
+}
+
+// Killed before each host call in turn, into a contacts directory made by
+// the run and into one that holds person files with data and attributes of
+// their own: no person file is ever half made, an existing one keeps its data
+// and each attribute is as it was or as written. The next run, among what
+// the killed one left, writes the whole list and leaves nothing beside the
+// contacts directory.
+TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
+  const std::vector<Contact> contacts = {
+      {11, "Ann", 1}, {22, "Ben", 0}, {33, "Cy \xc3\xa7", 1}, {44, "", 0}, {55, "Eve", 1}};
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "into existing person files" : "into a new contacts directory");
+    auto lay = [&](const TempRoot& root) {
+      removeTree(root.host("/boot"));
+      root.writeFile(gimList(1), gimListText(contacts));
+      root.makeDirs(settingsDir(2));
+      if (!existing) return;
+      layPerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
+                                              {xattrOf("extra"), "kept"}}, "picture");
+      layPerson(root, contactsDir(2) + "/44", writtenAttrs("Old Dee", true), "photo");
+      layPerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
+    };
+    // The whole conversion: every contact written, every other entry as it was.
+    auto expectConverted = [&](const Snapshot& before, const Snapshot& after) {
+      Snapshot expected = before;
+      for (const Contact& contact : contacts) {
+        auto old = before.find(std::to_string(contact.uin));
+        expected[std::to_string(contact.uin)] = writtenPerson(old == before.end() ? nullptr : &old->second, contact);
+      }
+      EXPECT_TRUE(expected == after);
+    };
+    TempRoot root(false);
+    const std::vector<std::string> args = {"1", "gim", "to", "2", "icbm"};
+    const std::string log = root.dir() + "/killed.log";
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 1000) << "the run never ended by itself";
+      lay(root);
+      Snapshot before = snapshotDir(root.host(contactsDir(2)));
+      unlink(log.c_str());
+      ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
+                                               "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
+      if (run.status != 128 + SIGKILL) {
+        ASSERT_EQ(0, run.status) << run.out << run.err;
+        expectConverted(before, snapshotDir(root.host(contactsDir(2))));
+        EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+        break;
+      }
+      std::vector<std::string> fired = linesOf(root.readFile("/killed.log"));
+      ASSERT_EQ(1u, fired.size()) << "kill " << n;
+      SCOPED_TRACE("kill " + std::to_string(n) + " " + fired[0]);
+      EXPECT_EQ("", judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Killed));
+
+      ToolRun next = runTool(args, root.dir());
+      EXPECT_EQ(0, next.status) << next.out << next.err;
+      EXPECT_EQ("", next.err);
+      expectConverted(before, snapshotDir(root.host(contactsDir(2))));
+      EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(StatusFromErrno, MapsEachHostErrorOntoItsStatus) {
       {"EBUSY", EBUSY, B_BUSY},
       {"EINVAL", EINVAL, B_BAD_VALUE},
       {"EIO", EIO, B_FILE_ERROR},
+      {"EXDEV", EXDEV, B_CROSS_DEVICE_LINK},
   };
   for (const Row& row : rows) EXPECT_EQ(statusFromErrno(row.err), row.status) << row.name;
 }

@@ -23,6 +23,9 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
       "write:1:frmo",      // a misspelt mode
       "write:1:",          // nothing after the last ':'
       "write:1:28:kill",   // a killed call gives no errno
+      "write:1:28:SIGINT", // nor one signalled at
+      "write:1:sigint",    // signals are named in capitals
+      "write:1,wirte:1",   // each of several settings is read
   };
   for (const char* setting : settings) {
     SCOPED_TRACE(setting);

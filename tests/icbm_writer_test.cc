@@ -1,7 +1,12 @@
 // The ICBM writer as a real process, fed from a Gim-ICQ list: whole output,
 // exit status, and the person files' attributes as getxattr sees them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <fnmatch.h>
 
 #include <unistd.h>
 
@@ -129,8 +134,9 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
       {"ENOENT", "mkdir@contacts:1:2", "The specified path does not exist or is an empty string.\n",
        "No such file or directory"},
       {"EIO", "mkdir@contacts:1:5", "A file system error prevented the operation.\n", "Input/output error"},
-      // Said to be there, yet it is not: no directory at all.
-      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n", "Not a directory"},
+      // Said to be there, yet it is not: the open says what is wrong.
+      {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n",
+       "No such file or directory"},
       {"ELOOP", "mkdir@contacts:1:40", "A cyclic loop has been detected in the file system.\n",
        "Too many levels of symbolic links"},
       {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n", "File name too long"},
@@ -162,6 +168,49 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
   }
 }
 
+// A contacts directory that is there but does not open stops the run before
+// any person file, with the open's own reason.
+TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
+  struct Row {
+    const char* name;
+    void (*lay)(const TempRoot& root, const std::string& contacts);
+    const char* fault;  // for the open that fails here as it would for a user
+    const char* reason;
+  } rows[] = {
+      {"a file", [](const TempRoot& root, const std::string& contacts) { root.writeFile(contacts, ""); }, "",
+       "Not a directory"},
+      {"a dangling link",
+       [](const TempRoot& root, const std::string& contacts) {
+         ASSERT_EQ(0, symlink("nowhere", root.host(contacts).c_str()));
+       },
+       "", "No such file or directory"},
+      {"a loop of links",
+       [](const TempRoot& root, const std::string& contacts) {
+         ASSERT_EQ(0, symlink("contacts", root.host(contacts).c_str()));
+       },
+       "", "Too many levels of symbolic links"},
+      {"an open refused", [](const TempRoot& root, const std::string& contacts) { root.makeDirs(contacts); },
+       "open@contacts:1:13", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    if (*row.fault && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.makeDirs(settingsDir(654321));
+    row.lay(root, contactsDir(654321));
+    root.writeFile(gimList(123456), "o111\tAlice\n");
+
+    ToolRun run = *row.fault ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
+                                       ROSTERHOP_FAULTY_BINARY)
+                             : runTool(usageExample, root.dir());
+
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + bothExisted(), run.out);
+    EXPECT_EQ(failureLine(root.dir(), contactsDir(654321), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
+  }
+}
+
 // A contact that did not reach the disk whole is named, not counted, and
 // fails the run; the others are still written. A person file this run made
 // is removed again, so that it is never read back as a contact without a
@@ -180,13 +229,13 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     const char* reason;
     std::set<std::string> after;  // the entries of the contacts directory
   } rows[] = {
-      {"first contact's nickname", false, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+      {"first contact's nickname", false, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
        "No space left on device", {"22"}},
-      {"last contact's last attribute", false, "setxattr@22:4:28", ".Error writing contact 22.\n", 1, {22},
+      {"last contact's last attribute", false, "setxattr@*22:4:28", ".Error writing contact 22.\n", 1, {22},
        "No space left on device", {"11"}},
       {"no attributes on this file system", false, "setxattr:1:95:from",
        "Error writing contact 11.\nError writing contact 22.\n", 0, {11, 22}, "Operation not supported", {}},
-      {"an existing file's nickname", true, "setxattr@11:2:28", "Error writing contact 11.\n.", 1, {11},
+      {"an existing file's nickname", true, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
        "No space left on device", {"11", "22"}},
   };
   for (const Row& row : rows) {
@@ -209,6 +258,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     EXPECT_EQ(err, run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(row.after, entriesOf(root.host(contactsDir(654321))));
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
     if (row.annExists) {
       EXPECT_EQ(halfAnn, rawAttrs(root.host(ann)));
       EXPECT_EQ("picture", root.readFile(ann));
@@ -258,18 +308,18 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
          root.writeFile(victim, "someone's data");
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a link to a directory",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.makeDirs(victim);
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a dangling link",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
        },
-       "File exists"},
+       "Too many levels of symbolic links"},
       {"a FIFO",
        [](const TempRoot& root, const std::string& at, const std::string&) {
          ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));
@@ -335,6 +385,125 @@ TEST(IcbmWriterTest, ContactsDirectoryThatIsALinkToADirectoryIsWrittenInto) {
   EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriting(654321, bothExisted(), ".", 1), run.out);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host("/boot/home/elsewhere/111")));
+}
+
+// In a contacts directory the run made, the same UIN twice: the second
+// finds the name taken by the time its new file is moved in, and is written
+// as an existing one.
+TEST(IcbmWriterTest, NameTakenWhenANewFileIsMovedInIsWrittenInPlace) {
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), "..", 2), run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(writtenAttrs("Alicia", false), rawAttrs(root.host(contactsDir(654321) + "/111")));
+  EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
+}
+
+// Killed writers leave their lock and at most the person file they were
+// making beside the contacts directory; the next writer of that UIN removes
+// those whose run is over (its lock free, or gone) and nothing else.
+TEST(IcbmWriterTest, WriterRemovesLeftoversOfKilledRunsOnly) {
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+  const std::string dir = settingsDir(654321);
+  const std::set<std::string> gone = {".rosterhop-99999-0", ".rosterhop-99999-0-111", ".rosterhop-12345-3--7"};
+  const std::set<std::string> kept = {".rosterhop-4242-0", ".rosterhop-4242-0-222", ".rosterhop-x-0",
+                                      ".rosterhop-1", "notes"};
+  for (const std::string& name : gone) root.writeFile(dir + "/" + name, "");
+  for (const std::string& name : kept) root.writeFile(dir + "/" + name, "");
+  // A run at work holds its lock.
+  int live = open(root.host(dir + "/.rosterhop-4242-0").c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(live, LOCK_EX));
+
+  ToolRun run = runTool(usageExample, root.dir());
+  close(live);
+
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", run.err);
+  std::set<std::string> expected = kept;
+  expected.insert("contacts");
+  EXPECT_EQ(expected, entriesOf(root.host(dir)));
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
+}
+
+// A contacts directory on another file system, reached through a link: no
+// new file can be moved in there, so each is made in place.
+TEST(IcbmWriterTest, ContactsOnAnotherFileSystemAreWrittenInPlace) {
+  TempRoot elsewhere(false);
+  const std::string shm = "/dev/shm";
+  struct statfs here {}, there {};
+  if (statfs(elsewhere.dir().c_str(), &here) != 0 || statfs(shm.c_str(), &there) != 0 ||
+      here.f_type == there.f_type)
+    GTEST_SKIP() << "no second file system at " << shm;
+  char pattern[] = "/dev/shm/rosterhop-contacts-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string away = pattern;
+  if (setxattr(away.c_str(), "user.probe", "1", 1, 0) != 0) {
+    removeTree(away);
+    GTEST_SKIP() << shm << " holds no user attributes";
+  }
+  TempRoot root;
+  root.makeDirs(settingsDir(654321));
+  ASSERT_EQ(0, symlink(away.c_str(), root.host(contactsDir(654321)).c_str()));
+  root.writeFile(gimList(123456), "o111\tAlice\nO222\tBob\n");
+
+  ToolRun run = runTool(usageExample, root.dir());
+  std::map<std::string, EntryState> written = snapshotDir(away);
+  removeTree(away);
+
+  EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "..", 2), run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ((std::map<std::string, EntryState>{{"111", {"", writtenAttrs("Alice", true)}},
+                                               {"222", {"", writtenAttrs("Bob", false)}}}),
+            written);
+  EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
+}
+
+// What the writer made and could not keep is removed; where even that fails,
+// standard error says where it stays, and standard output is as always.
+TEST(IcbmWriterTest, NewFilesThatCannotBeMovedInOrRemovedAreReported) {
+  struct Row {
+    const char* name;
+    std::string fault;
+    std::string progress;
+    int wrote;
+    std::vector<std::string> err;  // the paths on standard error, in order, below the settings directory
+    std::set<std::string> after;   // the entries of the settings directory
+  } rows[] = {
+      {"moving in fails", "rename@.rosterhop-*:1:13", "Error writing contact 111.\n.", 1, {"/contacts/111"},
+       {"contacts"}},
+      {"on another file system", "rename@.rosterhop-*:1:18", "..", 2, {}, {"contacts"}},
+      {"moving in and removing fail", "rename@.rosterhop-*:1:13,unlink@.rosterhop-*:1:1",
+       "Error writing contact 111.\n.", 1, {"/.rosterhop-*-111", "/contacts/111"}, {"contacts", "*-111"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(123456), "o111\tAlice\nO222\tBob\n");
+
+    ToolRun run =
+        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), row.progress, row.wrote),
+              run.out);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(row.err.size(), lines.size()) << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string pattern = "rosterhop: " + root.host(settingsDir(654321)) + row.err[i] + ": *";
+      EXPECT_EQ(0, fnmatch(pattern.c_str(), lines[i].c_str(), 0)) << lines[i];
+    }
+    EXPECT_EQ(row.wrote == 2 ? 0 : 1, run.status);
+    std::set<std::string> after = entriesOf(root.host(settingsDir(654321)));
+    ASSERT_EQ(row.after.size(), after.size());
+    auto expected = row.after.begin();
+    for (const std::string& name : after) EXPECT_EQ(0, fnmatch((*expected++).c_str(), name.c_str(), 0)) << name;
+    EXPECT_EQ(writtenAttrs("Bob", false), rawAttrs(root.host(contactsDir(654321) + "/222")));
+  }
 }
 
 }  // namespace

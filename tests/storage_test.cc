@@ -24,6 +24,7 @@
 #include <fs_attr.h>
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
+#include "platform/system.h"
 #include "support/forms.h"
 #include "support/temp_root.h"
 
@@ -656,35 +657,46 @@ TEST_F(Storage, DirectoryReadsAnswerAFailedHostReadAsHaikusDo) {
   }
 }
 
-TEST_F(Storage, GetStatForLooksWithinTheDirectoryWithoutFollowingALink) {
-  root.writeFile("/boot/home/file", "four");
-  link(root.host("/boot/home/file"), "/boot/home/toFile");
-  struct Row {
-    const char* path;
-    status_t status;
-    mode_t type;
-  } rows[] = {
-      {"file", B_OK, S_IFREG},
-      {"toFile", B_OK, S_IFLNK},
-      {"/boot/home/file", B_OK, S_IFREG},
-      {nullptr, B_OK, S_IFDIR},
-      {"none", B_ENTRY_NOT_FOUND, 0},
-      {"", B_ENTRY_NOT_FOUND, 0},
-      {"/boot/file", B_ENTRY_NOT_FOUND, 0},
-  };
+// An entry named within an open directory is not looked up: the directory
+// is there, and the name need not be yet.
+TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
+  root.writeFile("/boot/home/file", "");
+  const std::string longest(255, 'n');
   BDirectory home("/boot/home");
+  BDirectory unset;
+  struct Row {
+    const char* name;
+    const BDirectory* dir;
+    std::string path;
+    status_t status;
+    const char* leaf;
+  } rows[] = {
+      {"a file", &home, "file", B_OK, "file"},
+      {"a name not taken", &home, "none", B_OK, "none"},
+      {"the longest name", &home, longest, B_OK, nullptr},
+      {"a name too long", &home, longest + "n", B_NAME_TOO_LONG, nullptr},
+      {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, nullptr},
+      {"an absolute path", &home, "/boot/home/file", B_OK, "file"},
+      {"no directory", nullptr, "file", B_BAD_VALUE, nullptr},
+      {"a directory not open", &unset, "file", B_BAD_VALUE, nullptr},
+      {"an empty name", &home, "", B_BAD_VALUE, nullptr},
+  };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.path ? row.path : "(null)");
-    struct stat st {};
-    EXPECT_EQ(home.GetStatFor(row.path, &st), row.status);
-    if (row.status == B_OK) {
-      EXPECT_EQ(st.st_mode & S_IFMT, row.type);
+    SCOPED_TRACE(row.name);
+    BEntry entry(row.dir, row.path.c_str());
+    EXPECT_EQ(entry.InitCheck(), row.status);
+    char name[256];
+    if (row.leaf && row.status == B_OK) {
+      ASSERT_EQ(entry.GetName(name), B_OK);
+      EXPECT_STREQ(name, row.leaf);
     }
   }
-  struct stat st;
-  EXPECT_EQ(home.GetStatFor("file", nullptr), B_BAD_VALUE);
-  home.Unset();
-  EXPECT_EQ(home.GetStatFor("file", &st), B_NO_INIT);
+  BEntry entry;
+  EXPECT_EQ(entry.SetTo(&home, "file", true), B_BAD_VALUE);
+  ASSERT_EQ(entry.SetTo(&home, "file"), B_OK);
+  EXPECT_TRUE(entry.Exists());
+  EXPECT_EQ(entry.Remove(), B_OK);
+  EXPECT_FALSE(root.exists("/boot/home/file"));
 }
 
 TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
@@ -728,34 +740,106 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
   EXPECT_EQ(entry.GetName(name), B_NO_INIT);
 }
 
-TEST_F(Storage, RenameReplacesOnlyWhenAskedTo) {
+// A move by path or into an open directory replaces what is at the new name
+// only when asked to, and otherwise never, also where the file system cannot
+// refuse it in the move itself: there a link is made at the new name, which
+// fails for anything there, and the old name removed after it.
+TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
+  enum class At { Nothing, File, DanglingLink };
   struct Row {
     const char* name;
-    bool targetExists;
+    At target;
     bool clobber;
     status_t status;
   };
   const Row rows[] = {
-      {"new name", false, false, B_OK},
-      {"new name, clobber", false, true, B_OK},
-      {"taken name", true, false, B_FILE_EXISTS},
-      {"taken name, clobber", true, true, B_OK},
+      {"a new name", At::Nothing, false, B_OK},
+      {"a new name, clobber", At::Nothing, true, B_OK},
+      {"a taken name", At::File, false, B_FILE_EXISTS},
+      {"a name taken by a dangling link", At::DanglingLink, false, B_FILE_EXISTS},
+      {"a taken name, clobber", At::File, true, B_OK},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    root.writeFile("/boot/home/list.new", "new");
-    if (row.targetExists) root.writeFile("/boot/home/list", "old");
-    BEntry entry("/boot/home/list.new");
-    EXPECT_EQ(entry.Rename("/boot/home/list", row.clobber), row.status);
-    bool moved = row.status == B_OK;
-    EXPECT_EQ(root.readFile("/boot/home/list"), moved ? "new" : "old");
-    EXPECT_EQ(root.exists("/boot/home/list.new"), !moved);
-    char name[256];
-    ASSERT_EQ(entry.GetName(name), B_OK);
-    EXPECT_STREQ(name, moved ? "list" : "list.new");
-    unlink(root.host("/boot/home/list").c_str());
-    unlink(root.host("/boot/home/list.new").c_str());
+  BDirectory contacts;
+  using Move = std::function<status_t(BEntry&, bool)>;
+  const std::pair<const char*, Move> moves[] = {
+      {"Rename to a path", [](BEntry& e, bool clobber) { return e.Rename("/boot/home/contacts/11", clobber); }},
+      {"Rename within its directory", [](BEntry& e, bool clobber) { return e.Rename("contacts/11", clobber); }},
+      {"MoveTo a directory", [&](BEntry& e, bool clobber) { return e.MoveTo(&contacts, "11", clobber); }},
+  };
+  for (bool refused : {false, true}) {
+    for (const auto& [how, move] : moves) {
+      for (const Row& row : rows) {
+        if (refused && row.clobber) continue;
+        SCOPED_TRACE(std::string(how) + ", " + row.name + (refused ? ", the file system refusing to refuse" : ""));
+        removeTree(root.host("/boot/home"));
+        root.writeFile("/boot/home/.new", "new");
+        root.makeDirs("/boot/home/contacts");
+        if (row.target == At::File) root.writeFile("/boot/home/contacts/11", "old");
+        if (row.target == At::DanglingLink) link("nowhere", "/boot/home/contacts/11");
+        ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+        BEntry entry("/boot/home/.new");
+        if (refused) failNext(HostCall::Rename, EINVAL);
+        EXPECT_EQ(move(entry, row.clobber), row.status);
+        bool moved = row.status == B_OK;
+        EXPECT_EQ(root.exists("/boot/home/.new"), !moved);
+        if (row.target != At::DanglingLink) {
+          EXPECT_EQ(root.readFile("/boot/home/contacts/11"), moved ? "new" : "old");
+        } else {
+          struct stat st;
+          EXPECT_EQ(lstat(root.host("/boot/home/contacts/11").c_str(), &st), 0);
+          EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+        char name[256];
+        ASSERT_EQ(entry.GetName(name), B_OK);
+        EXPECT_STREQ(name, moved ? "11" : ".new");
+      }
+    }
   }
+  // Where the old name cannot be removed after the link, the new name goes
+  // again: a move that fails leaves the entry where it was.
+  removeTree(root.host("/boot/home"));
+  root.writeFile("/boot/home/.new", "new");
+  root.makeDirs("/boot/home/contacts");
+  ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+  BEntry entry("/boot/home/.new");
+  platform::setFaultHook([](HostCall call, platform::HostTarget) {
+    static bool unlinked = false;
+    if (call == HostCall::Rename) return ENOSYS;
+    if (call == HostCall::Unlink && !unlinked) return (unlinked = true), EPERM;
+    return 0;
+  });
+  EXPECT_EQ(entry.MoveTo(&contacts, "11"), B_PERMISSION_DENIED);
+  EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{});
+  EXPECT_EQ(root.readFile("/boot/home/.new"), "new");
+  // Nothing to move, or nowhere to.
+  EXPECT_EQ(BEntry().MoveTo(&contacts, "11"), B_NO_INIT);
+  EXPECT_EQ(entry.MoveTo(nullptr, "11"), B_BAD_VALUE);
+  EXPECT_EQ(entry.Rename(nullptr), B_BAD_VALUE);
+}
+
+// A lock file made by this run: nobody else takes its lock, and nothing
+// already at its name is taken for it.
+TEST_F(Storage, ALockFileMadeIsHeldUntilItsLockGoes) {
+  platform::FileLock other;
+  {
+    platform::FileLock held;
+    ASSERT_EQ(held.Create("/boot/home/.lock"), B_OK);
+    EXPECT_TRUE(root.exists("/boot/home/.lock"));
+    EXPECT_EQ(other.Take("/boot/home/.lock"), B_BUSY);
+    EXPECT_EQ(other.Create("/boot/home/.lock"), B_FILE_EXISTS);
+    link("/boot/home/.lock", "/boot/home/.link");
+    EXPECT_EQ(other.Create("/boot/home/.link"), B_FILE_EXISTS);
+    EXPECT_EQ(other.Create("/boot/none/.lock"), B_ENTRY_NOT_FOUND);
+    // A lock that cannot be taken leaves no file behind.
+    failNext(HostCall::Lock, EIO);
+    EXPECT_EQ(other.Create("/boot/home/.other"), B_FILE_ERROR);
+    EXPECT_FALSE(root.exists("/boot/home/.other"));
+    // Gone from its name by the time the lock is held: another run took it
+    // for a leftover, and removes it.
+    failNext(HostCall::Stat, ENOENT, 2);
+    EXPECT_EQ(other.Create("/boot/home/.taken"), B_BUSY);
+  }
+  EXPECT_EQ(other.Take("/boot/home/.lock"), B_OK);
 }
 
 TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {

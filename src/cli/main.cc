@@ -4,11 +4,14 @@
 // out in the target form.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "contacts/contacts.h"
+#include "contacts/failure.h"
 #include "gim/gim.h"
 #include "icbm/icbm.h"
+#include "platform/system.h"
 
 static void displayHelp() {
   std::printf("To run please use;\n");
@@ -22,7 +25,8 @@ static bool isOnlyWord(int argc, char** argv, const char* word) {
   return argc == 2 && std::strcmp(argv[1], word) == 0;
 }
 
-int main(int argc, char** argv) {
+// The run itself; its exit status.
+static int run(int argc, char** argv) {
   // Asked for, help and the version are the whole output.
   if (isOnlyWord(argc, argv, "--help") || isOnlyWord(argc, argv, "-h")) {
     displayHelp();
@@ -57,6 +61,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A run interrupted while reading has written nothing.
+  if (platform::interrupted()) return EXIT_FAILURE;
+
   // The target keyword is examined only once the source has been read.
   if (std::strcmp(argv[5], "gim") == 0) {
     writeToGim(tuin);
@@ -67,4 +74,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // An interrupt ends the run only where no file is half written, and then
+  // as the signal ends a process: also when it came after the last file, and
+  // whatever the status would have been.
+  platform::catchInterrupts();
+  endRun(run(argc, argv));
 }

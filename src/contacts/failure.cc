@@ -1,5 +1,7 @@
 #include "contacts/failure.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,8 +13,14 @@ void reportFailure(const char* beosPath, status_t status) {
   std::fputs(line.c_str(), stderr);
 }
 
+void endRun(int status) {
+  if (std::fflush(stdout) != 0) platform::interruptAs(SIGPIPE);
+  platform::endIfInterrupted();
+  std::exit(status);
+}
+
 void stopRun(const char* message, const char* beosPath, status_t status) {
   std::fputs(message, stdout);
   reportFailure(beosPath, status);
-  std::exit(EXIT_FAILURE);
+  endRun(EXIT_FAILURE);
 }

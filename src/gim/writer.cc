@@ -231,10 +231,25 @@ status_t writeAll(BFile& file, const char* bytes, size_t length) {
   return B_OK;
 }
 
-[[noreturn]] void failWriting(NewList& made, const BString& path, status_t status) {
+// Removes the new file, which is not the list; one that stays is said on
+// standard error, so that the user can find it.
+void discardNewList(NewList& made) {
   made.file.Unset();
-  BEntry(made.path.String()).Remove();
+  if (status_t status = BEntry(made.path.String()).Remove(); status != B_OK)
+    reportFailure(made.path.String(), status);
+}
+
+[[noreturn]] void failWriting(NewList& made, const BString& path, status_t status) {
+  discardNewList(made);
   stopRun("Error writing contact list.\n", path.String(), status);
+}
+
+// Until the rename the old list is whole and the new file is all there is
+// to undo.
+void stopIfInterrupted(NewList& made) {
+  if (!platform::interrupted()) return;
+  discardNewList(made);
+  endRun(EXIT_FAILURE);
 }
 
 }  // namespace
@@ -270,6 +285,7 @@ void writeToGim(int tuin) {
   std::unique_ptr<char[]> batch(new char[capacity]);
   size_t used = 0;
   auto writeBatch = [&] {
+    stopIfInterrupted(made);
     printDotsSoFar();
     if ((status = writeAll(made.file, batch.get(), used)) != B_OK) failWriting(made, path, status);
     used = 0;
@@ -292,6 +308,7 @@ void writeToGim(int tuin) {
   writeBatch();
   if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
   made.file.Unset();
+  stopIfInterrupted(made);
   if ((status = BEntry(made.path.String()).Rename(path.String(), true)) != B_OK)
     failWriting(made, path, status);
   // The list is in place by now; syncing its directory only makes the rename

@@ -1,13 +1,24 @@
 // Writes the contact table as an ICBM contacts directory.
+//
+// A person file that is not there yet is made whole under a hidden name in
+// the settings directory, beside the contacts directory and never in it,
+// since every entry there is a contact, and only then moved in under its
+// UIN: a run killed at any moment leaves no half-made contact. One that is
+// there is written in place, its node, data and other attributes kept, each
+// attribute replaced whole.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "contacts/contacts.h"
 #include "contacts/failure.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
+#include "platform/system.h"
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -54,40 +65,10 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
   return dirCreateStatus;
 }
 
-// Opens the person file named leaf in contacts for writing, as it is: a
-// file that is there keeps its data, since it may hold someone's picture.
-// Only a plain file of the directory's own is opened, never one a link
-// points to; created tells whether this run made it. lookFirst says whether
-// the name is looked at before the create is tried: each order saves a call
-// when it guesses right, and either is safe.
-status_t openPerson(BFile& file, const BDirectory& contacts, const char* leaf, bool lookFirst,
-                    bool* created) {
-  *created = false;
-  struct stat atName;
-  status_t status = lookFirst ? contacts.GetStatFor(leaf, &atName) : B_ENTRY_NOT_FOUND;
-  if (status == B_ENTRY_NOT_FOUND) {
-    // An exclusive create never follows a link, and fails for anything at
-    // the name.
-    status = file.SetTo(&contacts, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-    *created = status == B_OK;
-    if (status != B_FILE_EXISTS) return status;
-    status = contacts.GetStatFor(leaf, &atName);
-    // Gone again since the create: something was there all the same.
-    if (status == B_ENTRY_NOT_FOUND) return B_FILE_EXISTS;
-  }
-  if (status != B_OK) return status;
-  if (S_ISDIR(atName.st_mode)) return B_IS_A_DIRECTORY;
-  if (!S_ISREG(atName.st_mode)) return B_FILE_EXISTS;
-  // The open follows a link: one put at the name since it was looked at
-  // opens another node, which is let go.
-  // Without blocking, so that a FIFO put at the name never waits for a reader.
-  status = file.SetTo(&contacts, leaf, B_READ_WRITE | O_NONBLOCK);
-  struct stat opened;
-  if (status == B_OK) status = file.GetStat(&opened);
-  if (status == B_OK && (opened.st_dev != atName.st_dev || opened.st_ino != atName.st_ino))
-    status = B_FILE_EXISTS;
-  if (status != B_OK) file.Unset();
-  return status;
+// Removes what a run made and does not keep; a file that stays is said on
+// standard error, so that the user can find it.
+void removeMade(BEntry& entry, const BString& path) {
+  if (status_t status = entry.Remove(); status != B_OK) reportFailure(path.String(), status);
 }
 
 // Gives the person file its four attributes, in this order; any other
@@ -114,18 +95,165 @@ status_t writeAttributes(BFile& file, const person& contact) {
   return B_OK;
 }
 
-// Writes one contact's person file. A file this run made and could not
-// complete is removed again: read back, it would be a contact without a name.
-status_t writePerson(BFile& file, const BDirectory& contacts, const char* fileName, const char* leaf,
-                     bool lookFirst, const person& contact) {
-  bool created;
-  status_t status = openPerson(file, contacts, leaf, lookFirst, &created);
-  if (status != B_OK) return status;
-  status = writeAttributes(file, contact);
-  file.Unset();
-  if (status != B_OK && created) BEntry(fileName, false).Remove();
-  return status;
+// The hidden files of one run in a settings directory: the run's lock file,
+// named by the run's tag, and each new person file while it is made, named
+// by the tag and the contact's UIN. The lock is held until the run ends, so
+// that no other run takes this run's files for a killed one's leftovers.
+constexpr char hiddenPrefix[] = ".rosterhop-";
+
+// The tag of a hidden name: ".rosterhop-", the process id, "-" and a number.
+// Its length, or 0 when name is no hidden file of a run.
+size_t tagLength(const char* name) {
+  if (std::strncmp(name, hiddenPrefix, sizeof hiddenPrefix - 1) != 0) return 0;
+  const char* at = name + sizeof hiddenPrefix - 1;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1 && *at++ != '-') return 0;
+    const char* digits = at;
+    while (*at >= '0' && *at <= '9') ++at;
+    if (at == digits) return 0;
+  }
+  return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
+
+// Removes the hidden files that killed runs left in the settings directory:
+// a file whose run's lock can be taken, or is gone, has no writer any more.
+// A run still at work holds its lock, so its files stay. Clearing is a
+// courtesy: whatever fails here, the run goes on.
+void removeLeftovers(BDirectory& settings, const BString& settingsPath) {
+  BEntry entry;
+  char name[B_FILE_NAME_LENGTH];
+  while (settings.GetNextEntry(&entry, false) == B_OK) {
+    size_t tag;
+    if (entry.GetName(name) != B_OK || (tag = tagLength(name)) == 0) continue;
+    BString lockPath(settingsPath);
+    lockPath << "/";
+    lockPath.Append(name, static_cast<int32>(tag));
+    platform::FileLock lock;
+    status_t status = lock.Take(lockPath.String());
+    if (status == B_OK || status == B_ENTRY_NOT_FOUND) entry.Remove();
+  }
+}
+
+// Tries for a tag that no other run holds.
+constexpr int tagTries = 100;
+
+// Where and how this run writes person files.
+class PersonWriter {
+ public:
+  PersonWriter(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere)
+      : settingsPath_(settingsPath),
+        settings_(settingsPath.String()),
+        contacts_(contactsPath.String()),
+        lookFirst_(contactsWereThere) {}
+
+  // The status of the open contacts directory.
+  status_t InitCheck() const { return contacts_.InitCheck(); }
+
+  // Clears what killed runs left and takes this run's lock. Without it new
+  // person files are made in place, as where the move cannot be made.
+  void Start() {
+    if (settings_.InitCheck() != B_OK) return;
+    removeLeftovers(settings_, settingsPath_);
+    for (int attempt = 0; attempt < tagTries; ++attempt) {
+      tag_.SetTo(hiddenPrefix);
+      tag_ << static_cast<int>(getpid()) << "-" << attempt;
+      status_t status = lock_.Create(HiddenPath(tag_).String());
+      if (status == B_OK) {
+        moveIn_ = true;
+        return;
+      }
+      if (status != B_FILE_EXISTS && status != B_BUSY) return;
+    }
+  }
+
+  // Removes the lock file once no hidden file of this run is left.
+  void Finish() {
+    if (!moveIn_) return;
+    BEntry lockEntry(&settings_, tag_.String());
+    removeMade(lockEntry, HiddenPath(tag_));
+    moveIn_ = false;
+  }
+
+  // Writes the person file of contact, named leaf; fileName is its path.
+  status_t Write(const person& contact, const char* leaf, const BString& fileName) {
+    if (lookFirst_) {
+      // Most names are taken in a contacts directory that was there.
+      status_t status = WriteExisting(contact, leaf);
+      if (status != B_ENTRY_NOT_FOUND) return status;
+    }
+    return moveIn_ ? WriteNew(contact, leaf, fileName) : WriteInPlace(contact, leaf, fileName);
+  }
+
+ private:
+  BString HiddenPath(const BString& name) const {
+    BString path(settingsPath_);
+    path << "/" << name;
+    return path;
+  }
+
+  // Writes the person file at leaf if it is a plain file of the directory's
+  // own: never through a link, which the open refuses, never into a FIFO,
+  // which it does not wait for. Its data stays: it may hold someone's
+  // picture. B_ENTRY_NOT_FOUND when nothing is there.
+  status_t WriteExisting(const person& contact, const char* leaf) {
+    status_t status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
+    struct stat opened;
+    if (status == B_OK) status = file_.GetStat(&opened);
+    if (status == B_OK && !S_ISREG(opened.st_mode)) status = B_FILE_EXISTS;
+    if (status == B_OK) status = writeAttributes(file_, contact);
+    file_.Unset();
+    return status;
+  }
+
+  // Makes the person file whole under a hidden name, then moves it in
+  // without replacing anything. Should something be at the name by then, it
+  // is written as an existing file; should the contacts directory lie on
+  // another file system, this and every later file is made in place.
+  status_t WriteNew(const person& contact, const char* leaf, const BString& fileName) {
+    BString hidden(tag_);
+    hidden << "-" << contact.uin;
+    status_t status = file_.SetTo(&settings_, hidden.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    if (status != B_OK) return status;
+    status = writeAttributes(file_, contact);
+    file_.Unset();
+    BEntry made(&settings_, hidden.String());
+    if (status == B_OK) status = made.MoveTo(&contacts_, leaf, false);
+    if (status == B_OK) return B_OK;
+    removeMade(made, HiddenPath(hidden));
+    if (status == B_FILE_EXISTS) return WriteExisting(contact, leaf);
+    if (status == B_CROSS_DEVICE_LINK) {
+      Finish();
+      return WriteInPlace(contact, leaf, fileName);
+    }
+    return status;
+  }
+
+  // Makes the person file at its name: an exclusive create, which never
+  // follows a link and fails for anything there, then the attributes. One
+  // that cannot be completed is removed again: read back, it would be a
+  // contact without a name.
+  status_t WriteInPlace(const person& contact, const char* leaf, const BString& fileName) {
+    status_t status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    if (status == B_FILE_EXISTS) return WriteExisting(contact, leaf);
+    if (status != B_OK) return status;
+    status = writeAttributes(file_, contact);
+    file_.Unset();
+    if (status != B_OK) {
+      BEntry made(&contacts_, leaf);
+      removeMade(made, fileName);
+    }
+    return status;
+  }
+
+  const BString& settingsPath_;
+  BDirectory settings_;
+  BDirectory contacts_;
+  const bool lookFirst_;
+  bool moveIn_ = false;
+  BString tag_;
+  platform::FileLock lock_;
+  BFile file_;
+};
 
 }  // namespace
 
@@ -135,32 +263,35 @@ void writeToICBM(int tuin) {
 
   BDirectory icbmContactList;
   std::printf(icbmContactList.SetTo("/boot/home") == B_OK ? "Okay!\n" : "Set to, not okay\n");
-  createAndReport(icbmContactList, settingsPath(tuin));
+  BString settings = settingsPath(tuin);
+  createAndReport(icbmContactList, settings);
   BString path = contactsPath(tuin);
   status_t contactsStatus = createAndReport(icbmContactList, path);
 
   // Without the contacts directory every person file would fail; say so by
-  // the exit status rather than by a line of errors.
-  // Opened as a directory, so that one reached through a link serves, as it
-  // does for the reader.
-  BDirectory contacts(path.String());
-  if (contacts.InitCheck() != B_OK) {
-    bool isThere = contactsStatus == B_OK || contactsStatus == B_FILE_EXISTS;
-    stopRun("", path.String(), isThere ? B_NOT_A_DIRECTORY : contactsStatus);
-  }
-
+  // the exit status rather than by a line of errors. Opened as a directory,
+  // so that one reached through a link serves, as it does for the reader.
   // In a contacts directory this run made every name is new; in one that
   // was there, most are usually taken already.
-  bool lookFirst = contactsStatus != B_OK;
+  PersonWriter writer(settings, path, contactsStatus != B_OK);
+  if (writer.InitCheck() != B_OK) {
+    bool isThere = contactsStatus == B_OK || contactsStatus == B_FILE_EXISTS;
+    stopRun("", path.String(), isThere ? writer.InitCheck() : contactsStatus);
+  }
+  writer.Start();
+
   int counter = 0;
   bool anyFailed = false;
-  BFile icbmContactFile;
   BString fileName;
   forEachContact([&](const person& contact) {
+    // Between person files none is half written.
+    if (platform::interrupted()) {
+      writer.Finish();
+      endRun(EXIT_FAILURE);
+    }
     fileName.SetTo(path.String(), path.Length());
     fileName << "/" << contact.uin;
-    status_t status = writePerson(icbmContactFile, contacts, fileName.String(),
-                                  fileName.String() + path.Length() + 1, lookFirst, contact);
+    status_t status = writer.Write(contact, fileName.String() + path.Length() + 1, fileName);
     if (status == B_OK) {
       ++counter;
       std::printf(".");
@@ -171,6 +302,7 @@ void writeToICBM(int tuin) {
       anyFailed = true;
     }
   });
+  writer.Finish();
 
   std::printf(" Done\nWrote %i contacts\n", counter);
   if (counter > 100) {
@@ -180,5 +312,5 @@ void writeToICBM(int tuin) {
     std::printf("\tnumber of contacts to less then 100 and restart ICBM.\n");
   }
   // Each contact not written has said why already.
-  if (anyFailed) std::exit(EXIT_FAILURE);
+  if (anyFailed) endRun(EXIT_FAILURE);
 }

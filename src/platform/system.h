@@ -1,5 +1,6 @@
-// What the program needs of the system beyond the Be API, for telling a
-// user where and why something failed.
+// What the program needs of the system beyond the Be API: telling a user
+// where and why something failed, and stopping a run only where no file is
+// half written.
 #pragma once
 
 #include <SupportDefs.h>
@@ -28,9 +29,35 @@ class FileLock {
   // without waiting: B_OK, B_BUSY when someone else holds it, or the status
   // of what failed.
   status_t Take(const char* beosPath);
+  // Creates a plain file at beosPath, where nothing may be yet, and takes its
+  // lock: B_OK; B_FILE_EXISTS when something is at the path; B_BUSY when, in
+  // between, another run took the new file for a killed run's leftover (that
+  // run removes it); or the status of what failed.
+  status_t Create(const char* beosPath);
 
  private:
+  // Takes the lock of fd and keeps fd: B_OK, or B_BUSY when another holds
+  // it. fd is closed on failure.
+  status_t Hold(int fd);
+
   int fd_ = -1;
 };
+
+// Interrupts: SIGINT, SIGTERM, SIGHUP, and SIGPIPE for a standard output
+// that has closed. Once caught, each only marks that it came; the program
+// looks at the mark where no file is half written and ends there as the
+// signal would have ended it.
+
+// Catches the interrupts for the rest of the run; one that was ignored when
+// the run started stays ignored.
+void catchInterrupts();
+// Whether an interrupt has come since they were caught.
+bool interrupted();
+// Counts as though signal had come, unless it is not caught: a standard
+// output that cannot be flushed any more has closed, as SIGPIPE tells.
+void interruptAs(int signal);
+// Ends the process as the first interrupt that came ends one, its default
+// action restored; returns when none came.
+void endIfInterrupted();
 
 }  // namespace platform

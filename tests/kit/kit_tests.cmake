@@ -29,6 +29,8 @@ set(kit_excluded
   IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
   IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
+  IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
+  Runs/InterruptTest.*
   InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests

@@ -1,6 +1,7 @@
 // Arms the fault seam of the test build from ROSTERHOP_FAULT before main runs:
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N[:ERRNO][:from]
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N:kill
+//   ROSTERHOP_FAULT=CALL[@LEAF]:N:SIGNAME
 // picks the Nth host call of kind CALL ("write", "fsync", ... or "any" for
 // every kind); with @LEAF, only calls on a file whose name (the last part of
 // its path, for a descriptor the file it is open on) matches the shell
@@ -9,6 +10,10 @@
 // each kind fails with an errno it really gives (ENOSPC for a write, EIO for
 // a read, ...). With ":from", that call and every later one counted fail.
 // With ":kill", the process is killed with SIGKILL before that call is made.
+// With a signal's name (":SIGINT", ":SIGTERM", ":SIGHUP" or ":SIGPIPE") that
+// signal is raised before the call, which is then made as usual.
+// Several such settings, separated by commas, are each counted on their own:
+// "rename:1:13,unlink:1:13" fails the first rename and the first removal.
 // When ROSTERHOP_FAULT_LOG names a file, a line "fired CALL LEAF" is appended
 // to it for every call made to fail or killed at.
 //
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/fault.h"
 
@@ -43,10 +49,19 @@ struct Setting {
   int err = 0;  // 0: the kind's usual errno
   bool fromThenOn = false;
   bool kill = false;
+  int signal = 0;  // raised before the call, which then goes on
+  long seen = 0;   // calls counted so far
 };
 
-Setting wanted;
-long seen = 0;
+// The signals a run may be sent at a chosen call.
+struct NamedSignal {
+  const char* name;
+  int signal;
+};
+constexpr NamedSignal namedSignals[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
+
+std::vector<Setting> wanted;
 
 bool isCallName(const std::string& name) {
   if (name == "any") return true;
@@ -84,9 +99,11 @@ std::string parse(const std::string& text, Setting* setting) {
   std::string mode = *end == ':' ? end + 1 : end;
   setting->fromThenOn = mode == "from";
   setting->kill = mode == "kill";
-  if (!mode.empty() && !setting->fromThenOn && !setting->kill)
-    return "\"" + mode + "\" is neither an errno, \"from\" nor \"kill\"";
-  if (setting->kill && setting->err) return "a killed call has no errno";
+  for (const NamedSignal& named : namedSignals)
+    if (mode == named.name) setting->signal = named.signal;
+  if (!mode.empty() && !setting->fromThenOn && !setting->kill && !setting->signal)
+    return "\"" + mode + "\" is neither an errno, \"from\", \"kill\" nor a signal's name";
+  if ((setting->kill || setting->signal) && setting->err) return "a call killed or signalled at has no errno";
   return "";
 }
 
@@ -97,6 +114,7 @@ int usualErrno(HostCall call) {
     case HostCall::Open: return EMFILE;
     case HostCall::Mkdir:
     case HostCall::Rename:
+    case HostCall::Link:
     case HostCall::Unlink: return EACCES;
     case HostCall::Chmod:
     case HostCall::Chown: return EPERM;
@@ -130,24 +148,45 @@ void logFired(HostCall call, const std::string& leaf) {
   close(fd);
 }
 
-int decide(HostCall call, HostTarget target) {
-  if (wanted.call != "any" && wanted.call != platform::hostCallName(call)) return 0;
-  if (!wanted.leaf.empty() && fnmatch(wanted.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
-  ++seen;
-  if (seen != wanted.number && !(wanted.fromThenOn && seen > wanted.number)) return 0;
+// What setting makes of this call: 0, or the errno it fails with.
+int decideFor(Setting& setting, HostCall call, HostTarget target) {
+  if (setting.call != "any" && setting.call != platform::hostCallName(call)) return 0;
+  if (!setting.leaf.empty() && fnmatch(setting.leaf.c_str(), leafOf(target).c_str(), 0) != 0) return 0;
+  ++setting.seen;
+  if (setting.seen != setting.number && !(setting.fromThenOn && setting.seen > setting.number)) return 0;
   logFired(call, leafOf(target));
-  if (wanted.kill) raise(SIGKILL);
-  return wanted.err ? wanted.err : usualErrno(call);
+  if (setting.kill) raise(SIGKILL);
+  if (setting.signal) {
+    raise(setting.signal);
+    return 0;
+  }
+  return setting.err ? setting.err : usualErrno(call);
+}
+
+// Every setting counts the call; the first that fails it decides.
+int decide(HostCall call, HostTarget target) {
+  int err = 0;
+  for (Setting& setting : wanted) {
+    int chosen = decideFor(setting, call, target);
+    if (!err) err = chosen;
+  }
+  return err;
 }
 
 struct ArmFromEnvironment {
   ArmFromEnvironment() {
-    const char* setting = std::getenv("ROSTERHOP_FAULT");
-    if (!setting || !*setting) return;
-    std::string problem = parse(setting, &wanted);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", setting, problem.c_str());
-      std::_Exit(badFaultStatus);
+    const char* settings = std::getenv("ROSTERHOP_FAULT");
+    if (!settings || !*settings) return;
+    std::string rest = settings;
+    for (size_t comma; !rest.empty(); rest.erase(0, comma == std::string::npos ? comma : comma + 1)) {
+      comma = rest.find(',');
+      Setting setting;
+      std::string problem = parse(rest.substr(0, comma), &setting);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", settings, problem.c_str());
+        std::_Exit(badFaultStatus);
+      }
+      wanted.push_back(setting);
     }
     platform::setFaultHook(decide);
   }

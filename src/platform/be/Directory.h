@@ -5,6 +5,7 @@
 #include <limits.h>
 
 #include <memory>
+#include <string>
 
 #include <Entry.h>
 #include <Node.h>
@@ -36,9 +37,6 @@ class BDirectory : public BNode {
   // nothing that must see every entry can rely on it. B_FILE_ERROR when the
   // directory is not open. The entry is unset unless B_OK.
   virtual status_t GetNextEntry(BEntry* entry, bool traverse = false);
-  // The status of what path names, a final link itself: a relative path
-  // is taken within this directory (null: the directory itself).
-  status_t GetStatFor(const char* path, struct stat* st) const;
 
   // Creates the directory at the absolute path (its parent must exist),
   // whatever this object is set to: B_OK, B_FILE_EXISTS or another status.
@@ -46,6 +44,11 @@ class BDirectory : public BNode {
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
+  friend class BEntry;
+  // What the paths of the open directory's entries start with: its BeOS path
+  // without a final '/' ("" for the root); null when it is not open.
+  const std::string* EntryPrefix() const;
+
   struct Listing;
   std::unique_ptr<Listing> listing_;
 };

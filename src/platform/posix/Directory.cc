@@ -106,21 +106,6 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   }
 }
 
-// An absolute path is looked up from the root, a relative one from the
-// open directory itself; a null path stands for the directory.
-status_t BDirectory::GetStatFor(const char* path, struct stat* st) const {
-  if (!st) return B_BAD_VALUE;
-  if (fd_ < 0) return B_NO_INIT;
-  if (!path) return GetStat(st);
-  if (!*path) return B_ENTRY_NOT_FOUND;
-  if (*path != '/')
-    return platform::hostStatus(HostCall::Stat, path, [&] { return fstatat(fd_, path, st, AT_SYMLINK_NOFOLLOW); });
-  std::string host;
-  status_t status = platform::hostPath(path, &host);
-  if (status != B_OK) return status;
-  return platform::hostStatus(HostCall::Stat, host.c_str(), [&] { return lstat(host.c_str(), st); });
-}
-
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   std::string host;
   status_t status = platform::hostPath(path, &host);
@@ -129,3 +114,5 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   if (status == B_OK && dir) status = dir->SetTo(path);
   return status;
 }
+
+const std::string* BDirectory::EntryPrefix() const { return listing_ && fd_ >= 0 ? &listing_->path : nullptr; }

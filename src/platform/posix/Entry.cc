@@ -10,8 +10,10 @@
 #include <string>
 #include <utility>
 
+#include <Directory.h>
 #include "platform/posix/host.h"
 
+using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
 using platform::statusFromErrno;
@@ -40,11 +42,33 @@ status_t statPath(const std::string& path, struct stat* st, bool follow) {
                     [&](const char* host) { return follow ? stat(host, st) : lstat(host, st); });
 }
 
+// Moves the host path from to the name to within the directory toDir (or
+// to the host path to when toDir is AT_FDCWD). Without clobber the file
+// system refuses to replace anything in the same step; one that cannot do
+// that gets a link at the new name, which fails for anything there, and the
+// old name is removed after it.
+status_t moveHostPath(const char* from, int toDir, const char* to, bool clobber) {
+  if (clobber)
+    return hostStatus(HostCall::Rename, from,
+                      [&] { return toDir == AT_FDCWD ? rename(from, to) : renameat(AT_FDCWD, from, toDir, to); });
+  if (hostCall(HostCall::Rename, from, [&] { return renameat2(AT_FDCWD, from, toDir, to, RENAME_NOREPLACE); }) == 0)
+    return B_OK;
+  if (errno != EINVAL && errno != ENOSYS) return statusFromErrno(errno);
+  status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(AT_FDCWD, from, toDir, to, 0); });
+  if (status != B_OK) return status;
+  status = hostStatus(HostCall::Unlink, from, [&] { return unlink(from); });
+  // Not moved after all: the new name goes again, so the entry stays where it was.
+  if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
+  return status;
+}
+
 }  // namespace
 
 BEntry::BEntry() = default;
 
 BEntry::BEntry(const char* path, bool traverse) { SetTo(path, traverse); }
+
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) { SetTo(dir, path, traverse); }
 
 BEntry::BEntry(const BEntry& entry) = default;
 
@@ -74,6 +98,20 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
   return status_ = B_OK;
 }
 
+status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
+  if (path && *path == '/') return SetTo(path, traverse);
+  Unset();
+  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  if (!prefix || !path || !*path || traverse) return status_ = B_BAD_VALUE;
+  std::string beos = *prefix + "/" + path;
+  // Only a leaf lies in the open directory itself; a longer path is looked
+  // at as any other.
+  if (std::strchr(path, '/')) return SetTo(beos.c_str(), traverse);
+  if (std::strlen(path) > maxNameLength) return status_ = B_NAME_TOO_LONG;
+  path_ = std::move(beos);
+  return status_ = B_OK;
+}
+
 void BEntry::Unset() {
   path_.clear();
   status_ = B_NO_INIT;
@@ -99,17 +137,29 @@ status_t BEntry::GetName(char* buffer) const {
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {
-  if (status_ != B_OK) return status_;
+  if (!path) return B_BAD_VALUE;
+  if (status_ != B_OK) return B_NO_INIT;
+  // A relative path is taken within the entry's own directory.
+  std::string target = *path == '/' ? path : path_.substr(0, path_.rfind('/') + 1) + path;
   std::string from, to;
   status_t status = platform::hostPath(path_.c_str(), &from);
-  if (status == B_OK) status = platform::hostPath(path, &to);
-  if (status != B_OK) return status;
-  if (!clobber) {
-    struct stat st;
-    if (statPath(path, &st, false) == B_OK) return B_FILE_EXISTS;
-  }
-  status = hostStatus(HostCall::Rename, from.c_str(), [&] { return rename(from.c_str(), to.c_str()); });
-  if (status == B_OK) path_ = path;
+  if (status == B_OK) status = platform::hostPath(target.c_str(), &to);
+  if (status == B_OK) status = moveHostPath(from.c_str(), AT_FDCWD, to.c_str(), clobber);
+  if (status == B_OK) path_ = std::move(target);
+  return status;
+}
+
+status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
+  if (status_ != B_OK) return B_NO_INIT;
+  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  if (!prefix) return B_BAD_VALUE;
+  if (!path) path = leafOf(path_);
+  if (*path == '/') return Rename(path, clobber);
+  // Within the open directory: only the name is looked up there.
+  std::string from;
+  status_t status = platform::hostPath(path_.c_str(), &from);
+  if (status == B_OK) status = moveHostPath(from.c_str(), dir->fd_, path, clobber);
+  if (status == B_OK) path_ = *prefix + "/" + path;
   return status;
 }
 

@@ -17,10 +17,10 @@ const char* hostCallName(HostCall call) {
     case HostCall::Fsync: return "fsync";
     case HostCall::Stat: return "stat";
     case HostCall::Rename: return "rename";
+    case HostCall::Link: return "link";
     case HostCall::Unlink: return "unlink";
     case HostCall::Mkdir: return "mkdir";
     case HostCall::ReadDir: return "readdir";
-    case HostCall::Seek: return "seek";
     case HostCall::GetXattr: return "getxattr";
     case HostCall::SetXattr: return "setxattr";
     case HostCall::Chmod: return "chmod";

@@ -12,11 +12,11 @@ enum class HostCall {
   Write,     // write(2)
   Fsync,     // fsync(2)
   Stat,      // fstat(2), lstat(2), stat(2)
-  Rename,    // rename(2)
+  Rename,    // rename(2), renameat2(2)
+  Link,      // link(2)
   Unlink,    // unlink(2)
   Mkdir,     // mkdir(2)
   ReadDir,   // reading the next directory entry
-  Seek,      // lseek(2): moving a directory listing back to its start
   GetXattr,  // fgetxattr(2)
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)

@@ -19,6 +19,7 @@ constexpr ErrnoStatus errnoStatuses[] = {
     {EROFS, B_NOT_ALLOWED},       {ENAMETOOLONG, B_NAME_TOO_LONG}, {ELOOP, B_LINK_LIMIT},
     {EMFILE, B_NO_MORE_FDS},      {ENFILE, B_NO_MORE_FDS},      {ENOMEM, B_NO_MEMORY},
     {EBUSY, B_BUSY},              {EINVAL, B_BAD_VALUE},        {EIO, B_FILE_ERROR},
+    {EXDEV, B_CROSS_DEVICE_LINK},
 };
 
 // Any other errno is carried in a range of statuses of its own.

@@ -1,0 +1,66 @@
+// Interrupts, with POSIX signals: the same on Linux and on Haiku.
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+volatile sig_atomic_t firstInterrupt = 0;
+
+// All that may be done where a signal lands: the first one is kept.
+void noteInterrupt(int signal) {
+  if (firstInterrupt == 0) firstInterrupt = signal;
+}
+
+bool isCaught(int signal) {
+  struct sigaction now;
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == noteInterrupt;
+}
+
+}  // namespace
+
+void catchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = noteInterrupt;
+  // A call the signal lands in goes on, so that no file is left half done.
+  action.sa_flags = SA_RESTART;
+  // One interrupt at a time, so that the first is the one kept.
+  sigemptyset(&action.sa_mask);
+  for (int signal : interrupts) sigaddset(&action.sa_mask, signal);
+  for (int signal : interrupts) {
+    // Ignored by whoever started the run (nohup, a background job): the
+    // signal is not meant for it.
+    struct sigaction before;
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+bool interrupted() { return firstInterrupt != 0; }
+
+void interruptAs(int signal) {
+  if (isCaught(signal)) noteInterrupt(signal);
+}
+
+void endIfInterrupted() {
+  const int signal = firstInterrupt;
+  if (signal == 0) return;
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  // A signal whose default action is not to end the process (none of these).
+  _exit(128 + signal);
+}
+
+}  // namespace platform

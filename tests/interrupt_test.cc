@@ -1,0 +1,290 @@
+// A run that is interrupted (SIGINT, SIGTERM, SIGHUP, or SIGPIPE for a
+// standard output whose reader has gone) stops where no file is half
+// written, and ends by that signal: every person file whole old or whole
+// new, no person file after the one in progress touched, the Gim-ICQ list
+// old or new, nothing hidden left behind, and what was printed kept.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/forms.h"
+#include "support/run_tool.h"
+#include "support/stopped_runs.h"
+#include "support/temp_root.h"
+
+namespace {
+
+const std::vector<Contact> contacts = {{11, "Ann", 1}, {22, "Ben", 0}, {33, "Cy", 1}, {44, "Dee", 0}};
+const std::string oldList = "O99\tOld friend\n";
+
+struct Case {
+  const char* name;
+  bool fromGim;
+  bool toGim;
+  bool targetExists;
+};
+const Case cases[] = {
+    {"GimToIcbmFresh", true, false, false},
+    {"GimToIcbmExisting", true, false, true},
+    {"GimToGimExisting", true, true, true},
+    {"IcbmToGimExisting", false, true, true},
+};
+struct Signal {
+  const char* name;
+  int number;
+};
+const Signal signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+std::vector<std::string> argsOf(const Case& c) {
+  return {"1", c.fromGim ? "gim" : "icbm", "to", "2", c.toGim ? "gim" : "icbm"};
+}
+
+// The source list of UIN 1 and, when wanted, what UIN 2 held: an old list,
+// or person files with data and attributes of their own beside new names.
+void layFixture(const TempRoot& root, const Case& c) {
+  root.makeDirs(gimDir());
+  if (c.fromGim) {
+    root.writeFile(gimList(1), gimListText(contacts));
+  } else {
+    for (const Contact& contact : contacts)
+      layPerson(root, contactsDir(1) + "/" + std::to_string(contact.uin),
+                writtenAttrs(contact.name, contact.notify != 0));
+  }
+  if (!c.targetExists) return;
+  if (c.toGim) {
+    root.writeFile(gimList(2), oldList);
+  } else {
+    layPerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
+                                            {xattrOf("extra"), "kept"}}, "picture");
+    layPerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
+  }
+}
+
+// What is beside the lists and the contacts directory, which a stopped run
+// must not leave; empty when nothing.
+std::set<std::string> strays(const TempRoot& root) {
+  std::set<std::string> left = entriesOf(root.host(gimDir()));
+  for (const char* list : {"user-1", "user-2"}) left.erase(list);
+  if (root.exists(settingsDir(2)))
+    for (const std::string& name : entriesOf(root.host(settingsDir(2))))
+      if (name != "contacts") left.insert(name);
+  return left;
+}
+
+// The contact whose person file a host call works on, by the file's name
+// (a hidden one ends in "-" and the UIN); none for any other file.
+const Contact* contactOf(const std::string& leaf) {
+  for (const Contact& contact : contacts) {
+    std::string uin = std::to_string(contact.uin);
+    if (leaf == uin || (leaf.size() > uin.size() && leaf.compare(leaf.size() - uin.size() - 1, std::string::npos,
+                                                                 "-" + uin) == 0))
+      return &contact;
+  }
+  return nullptr;
+}
+
+// Judges the target after a run stopped by an interrupt that came at a call
+// on leaf: a person file in progress is finished, and no later one touched.
+void expectStoppedWhole(const TempRoot& root, const Case& c, const Snapshot& before, const std::string& leaf) {
+  if (c.toGim) {
+    // From a contacts directory, in the directory's order.
+    std::string list = root.readFile(gimList(2));
+    EXPECT_TRUE(list == oldList || lineSetOf(list) == lineSetOf(gimListText(contacts)))
+        << "the list is neither old nor new:\n" << list;
+  } else {
+    size_t wrote = 0;
+    EXPECT_EQ("", judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Interrupted,
+                                     &wrote));
+    if (const Contact* inProgress = contactOf(leaf)) {
+      EXPECT_EQ(static_cast<size_t>(inProgress - contacts.data()) + 1, wrote) << "person files written";
+    }
+  }
+  EXPECT_EQ(std::set<std::string>{}, strays(root));
+}
+
+// The command that runs the tool with signals ignored from the start, as
+// nohup or a shell's background job starts it.
+std::vector<std::string> ignoring(const char* signals, const std::vector<std::string>& command) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", std::string("trap '' ") + signals + "; exec \"$@\"", "sh"};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+class InterruptTest : public ::testing::TestWithParam<std::tuple<Case, Signal>> {};
+
+// The signal comes at each host call in turn, until a run makes no call it
+// could come at.
+TEST_P(InterruptTest, ASignalAtAnyCallEndsTheRunWhereNoFileIsHalfWritten) {
+  const auto& [c, signal] = GetParam();
+  TempRoot untouched(false);
+  layFixture(untouched, c);
+  ToolRun reference = runTool(argsOf(c), untouched.dir());
+  ASSERT_EQ(0, reference.status) << reference.out << reference.err;
+
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 1000) << "the run never went untouched";
+    TempRoot root(false);
+    layFixture(root, c);
+    Snapshot before = snapshotDir(root.host(contactsDir(2)));
+    const std::string log = root.dir() + "/fired.log";
+    ToolRun run = runTool(argsOf(c), root.dir(),
+                          {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":" + signal.name, "ROSTERHOP_FAULT_LOG=" + log},
+                          ROSTERHOP_FAULTY_BINARY);
+    if (!root.exists("/fired.log")) {
+      EXPECT_EQ(0, run.status);
+      EXPECT_EQ(reference.out, run.out);
+      break;
+    }
+    std::vector<std::string> fired = linesOf(root.readFile("/fired.log"));
+    ASSERT_EQ(1u, fired.size());
+    SCOPED_TRACE(signal.name + std::string(" at call ") + std::to_string(n) + ", " + fired[0]);
+    EXPECT_EQ(128 + signal.number, run.status) << run.out;
+    // What was printed stays, and says nothing that did not happen.
+    EXPECT_EQ(0u, reference.out.rfind(run.out, 0)) << run.out;
+    EXPECT_EQ("", run.err);
+    expectStoppedWhole(root, c, before, fired[0].substr(fired[0].rfind(' ') + 1));
+    if (HasFailure()) return;
+  }
+}
+
+// A signal that was ignored when the run started, as nohup leaves SIGHUP,
+// is not the run's to act on: the conversion goes on to its end.
+TEST_P(InterruptTest, ASignalIgnoredAtTheStartIsStillIgnored) {
+  const auto& [c, signal] = GetParam();
+  TempRoot untouched(false);
+  layFixture(untouched, c);
+  ToolRun reference = runTool(argsOf(c), untouched.dir());
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 1000) << "the run never went untouched";
+    TempRoot root(false);
+    layFixture(root, c);
+    const std::string log = root.dir() + "/fired.log";
+    ToolRun run = runProcess(ignoring(signal.name + 3, toolCommand(argsOf(c), ROSTERHOP_FAULTY_BINARY)), root.dir(),
+                             {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":" + signal.name,
+                              "ROSTERHOP_FAULT_LOG=" + log});
+    SCOPED_TRACE(signal.name + std::string(" at call ") + std::to_string(n));
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(reference.out, run.out);
+    EXPECT_EQ(snapshotDir(untouched.host(contactsDir(2))), snapshotDir(root.host(contactsDir(2))));
+    if (c.toGim) {
+      EXPECT_EQ(untouched.readFile(gimList(2)), root.readFile(gimList(2)));
+    }
+    if (HasFailure() || !root.exists("/fired.log")) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, InterruptTest, ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(signals)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Signal>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// A standard output whose reader stops reading part way through a long
+// list: the run ends by SIGPIPE, with the list whole.
+TEST(InterruptTest, AClosedStandardOutputEndsTheRunBySigpipeWithTheListWhole) {
+  TempRoot root(false);
+  const std::string newList = gimListText(numberedContacts(200000, 1000000));
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimList(2), oldList);
+  // The reader goes once the writer has begun; bash gives the tool's status.
+  std::vector<std::string> argv = {"bash", "-c", "\"$@\" | sed -n '/^Initialising/q'; exit \"${PIPESTATUS[0]}\"",
+                                   "bash"};
+  for (const std::string& word : toolCommand({"1", "gim", "to", "2", "gim"})) argv.push_back(word);
+
+  ToolRun run = runProcess(argv, root.dir());
+
+  EXPECT_EQ(128 + SIGPIPE, run.status);
+  EXPECT_EQ("", run.err);
+  std::string list = root.readFile(gimList(2));
+  EXPECT_TRUE(list == oldList || list == newList) << "a list of " << list.size() << " bytes";
+  EXPECT_EQ(std::set<std::string>{}, strays(root));
+}
+
+// A standard output that takes nothing (a full disk) is one that has closed:
+// the conversion is done, and the run ends as SIGPIPE ends one.
+TEST(InterruptTest, AStandardOutputThatCannotBeWrittenCountsAsClosed) {
+  TempRoot root(false);
+  root.writeFile(gimList(1), gimListText(contacts));
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+  for (const std::string& word : toolCommand({"1", "gim", "to", "2", "gim"})) argv.push_back(word);
+
+  ToolRun run = runProcess(argv, root.dir());
+
+  EXPECT_EQ(128 + SIGPIPE, run.status);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(gimListText(contacts), root.readFile(gimList(2)));
+  EXPECT_EQ(std::set<std::string>{}, strays(root));
+}
+
+// Without the seam, on whichever build runs the tests: an interrupt or a
+// kill at a random moment of a long run into a contacts directory that
+// holds some of the contacts already.
+TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
+  const std::vector<Contact> many = numberedContacts(600, 5000, "Friend ");
+  const std::vector<std::string> args = {"1", "gim", "to", "2", "icbm"};
+  TempRoot root(false);
+  auto lay = [&] {
+    removeTree(root.host("/boot"));
+    root.writeFile(gimList(1), gimListText(many));
+    for (size_t i = 0; i < many.size(); i += 2)
+      layPerson(root, contactsDir(2) + "/" + std::to_string(many[i].uin),
+                {{xattrOf("META:nickname"), typedString("Old")}, {xattrOf("extra"), "kept"}}, "picture");
+    return snapshotDir(root.host(contactsDir(2)));
+  };
+  lay();
+  ToolRun whole = runTool(args, root.dir());
+  ASSERT_EQ(0, whole.status) << whole.err;
+
+  unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> delay(0, static_cast<long>(whole.seconds * 1e6));
+  const int sent[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+  for (int k = 0; k < 8; ++k) {
+    const int signal = sent[k % 4];
+    SCOPED_TRACE("round " + std::to_string(k) + ", signal " + std::to_string(signal));
+    Snapshot before = lay();
+    Child tool(toolCommand(args), root.dir());
+    tool.release();
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(tool.pid(), signal);
+    ToolRun run = tool.wait();
+    Snapshot after = snapshotDir(root.host(contactsDir(2)));
+    if (run.status == 0) {
+      // Done before the signal came.
+      EXPECT_EQ("", judgeStoppedWriter(before, after, many, Stop::Interrupted));
+      EXPECT_EQ(many.size(), after.size());
+      continue;
+    }
+    EXPECT_EQ(128 + signal, run.status) << run.err;
+    EXPECT_EQ("", judgeStoppedWriter(before, after, many, signal == SIGKILL ? Stop::Killed : Stop::Interrupted));
+    if (signal != SIGKILL) {
+      EXPECT_EQ("", run.err);
+      EXPECT_EQ(std::set<std::string>{}, strays(root));
+    }
+    if (HasFailure()) return;
+  }
+
+  // Started with the interrupts ignored, the run goes on through them all:
+  // they come once the shell that ignores them has started the tool.
+  Snapshot before = lay();
+  Child tool(ignoring("INT TERM HUP", toolCommand(args)), root.dir());
+  tool.release();
+  const std::string comm = "/proc/" + std::to_string(tool.pid()) + "/comm";
+  for (int wait = 0; wait < 10000 && readWhole(comm) != "rosterhop\n"; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random) / 4));
+    kill(tool.pid(), signal);
+  }
+  ToolRun run = tool.wait();
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(whole.out, run.out);
+}
+
+}  // namespace
