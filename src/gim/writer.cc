@@ -235,8 +235,10 @@ status_t writeAll(BFile& file, const char* bytes, size_t length) {
 // standard error, so that the user can find it.
 void discardNewList(NewList& made) {
   made.file.Unset();
-  if (status_t status = BEntry(made.path.String()).Remove(); status != B_OK)
-    reportFailure(made.path.String(), status);
+  BEntry entry(made.path.String());
+  status_t status = entry.InitCheck();
+  if (status == B_OK) status = entry.Remove();
+  if (status != B_OK) reportFailure(made.path.String(), status);
 }
 
 [[noreturn]] void failWriting(NewList& made, const BString& path, status_t status) {
@@ -309,8 +311,10 @@ void writeToGim(int tuin) {
   if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
   made.file.Unset();
   stopIfInterrupted(made);
-  if ((status = BEntry(made.path.String()).Rename(path.String(), true)) != B_OK)
-    failWriting(made, path, status);
+  // An entry that could not be set says why itself.
+  BEntry newList(made.path.String());
+  if ((status = newList.InitCheck()) == B_OK) status = newList.Rename(path.String(), true);
+  if (status != B_OK) failWriting(made, path, status);
   // The list is in place by now; syncing its directory only makes the rename
   // last through a crash, so a failure here changes nothing for the user.
   BDirectory(gimDirectory).Sync();

@@ -66,9 +66,12 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
 }
 
 // Removes what a run made and does not keep; a file that stays is said on
-// standard error, so that the user can find it.
+// standard error, so that the user can find it. An entry that could not be
+// set says why itself: removing it would only say it was not set.
 void removeMade(BEntry& entry, const BString& path) {
-  if (status_t status = entry.Remove(); status != B_OK) reportFailure(path.String(), status);
+  status_t status = entry.InitCheck();
+  if (status == B_OK) status = entry.Remove();
+  if (status != B_OK) reportFailure(path.String(), status);
 }
 
 // Gives the person file its four attributes, in this order; any other
@@ -217,6 +220,7 @@ class PersonWriter {
     status = writeAttributes(file_, contact);
     file_.Unset();
     BEntry made(&settings_, hidden.String());
+    if (status == B_OK) status = made.InitCheck();
     if (status == B_OK) status = made.MoveTo(&contacts_, leaf, false);
     if (status == B_OK) return B_OK;
     removeMade(made, HiddenPath(hidden));
@@ -289,9 +293,13 @@ void writeToICBM(int tuin) {
       writer.Finish();
       endRun(EXIT_FAILURE);
     }
+    // The name in a buffer of its own: a text that could not grow would name
+    // another file.
+    char leaf[sizeof "-2147483648"];
+    std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
     fileName.SetTo(path.String(), path.Length());
-    fileName << "/" << contact.uin;
-    status_t status = writer.Write(contact, fileName.String() + path.Length() + 1, fileName);
+    fileName << "/" << leaf;
+    status_t status = writer.Write(contact, leaf, fileName);
     if (status == B_OK) {
       ++counter;
       std::printf(".");
