@@ -34,11 +34,15 @@ static std::string hostProgram(const std::string& name) {
   return name;
 }
 
-std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build) {
-  std::vector<std::string> argv{build.binary};
+std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build,
+                                      const std::vector<std::string>& under) {
+  std::vector<std::string> argv;
   if (build.rootAtBoot)
     argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
-            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount"), build.binary};
+            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
+  if (!under.empty()) argv.push_back(hostProgram(under[0]));
+  argv.insert(argv.end(), under.begin() + (under.empty() ? 0 : 1), under.end());
+  argv.push_back(build.binary);
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

@@ -28,7 +28,11 @@ struct ToolBuild {
 };
 
 // The command line that runs the build with args, its first word a host path.
-std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build);
+// With under (a program and its arguments, such as a tracer's), the tool is
+// run by that program, started where the tool would be: for the kit build,
+// inside the mount namespace, once /boot is bound.
+std::vector<std::string> buildCommand(const std::vector<std::string>& args, const ToolBuild& build,
+                                      const std::vector<std::string>& under = {});
 
 // The root of one child's run, as a kit build sees it at /boot.
 class BootBinding {

@@ -13,9 +13,10 @@ using ToolRun = ProcessRun;
 std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build = ROSTERHOP_BINARY);
 
 // Runs the build with args under the BeOS root root; env holds further
-// NAME=value settings.
+// NAME=value settings, under a program to run the tool by (buildCommand).
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
-                const std::vector<std::string>& env = {}, const ToolBuild& build = ROSTERHOP_BINARY);
+                const std::vector<std::string>& env = {}, const ToolBuild& build = ROSTERHOP_BINARY,
+                const std::vector<std::string>& under = {});
 
 // The output of a run that stopped at once with the usage text.
 extern const char usageText[];

@@ -1,0 +1,61 @@
+// How the fault loops judge one run of the tool that was made to fail
+// somewhere: whatever failed, nothing the user had is lost, every failure is
+// told, and nothing stray is left. Every loop converts UIN 1's list into
+// UIN 2's. The checks are GoogleTest expectations.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/forms.h"
+#include "support/process.h"
+#include "support/temp_root.h"
+
+// One conversion: the forms on either side and the contacts the source
+// holds.
+struct Conversion {
+  bool fromGim;
+  bool toGim;
+  std::vector<Contact> source;
+};
+
+// The command line of a conversion.
+std::vector<std::string> conversionArgs(const Conversion& c);
+
+// What a run may touch below a root, and what it must not.
+struct Snapshot {
+  std::map<std::string, EntryState> gimDir;  // the lists and whatever lies beside them
+  mode_t targetListBits = 0;                 // user-2's, when it is there
+  std::map<std::string, EntryState> sourceContacts;
+  std::map<std::string, EntryState> targetContacts;
+  std::set<std::string> targetSettings;  // what the target's settings directory holds
+};
+Snapshot takeSnapshot(const TempRoot& root);
+
+// What an unfaulted run of the same conversion gave.
+struct WholeRun {
+  Snapshot after;
+  std::string out;
+};
+
+// What a run was made to suffer, as far as the judgement needs to know.
+struct Faults {
+  bool any = false;  // whether any call was made to fail at all
+  // Whether a call that removes entry from the directory dir (its name) was
+  // among them: the entry may then be left behind.
+  std::function<bool(const std::string& dir, const std::string& entry)> removalFailed =
+      [](const std::string&, const std::string&) { return false; };
+  // Whether a write of the tool's own standard output or error failed: what
+  // it says there is then not all it meant to.
+  bool outLost = false;
+  bool errLost = false;
+};
+
+// Judges one run of c from before to after against the unfaulted run.
+void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot& before, const Snapshot& after,
+                      const WholeRun& whole, const Faults& faults);
