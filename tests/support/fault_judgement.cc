@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <regex>
 
 #include "support/files.h"
@@ -24,13 +26,15 @@ const std::string* find(const Attrs& attrs, const std::string& name) {
 bool sameValue(const std::string* a, const std::string* b) { return a ? b && *a == *b : !b; }
 
 // Entries of a directory that were not there before and are none of those a
-// run may add: stray, unless their own removal was made to fail.
+// run may add: stray, unless their own removal was made to fail, or the run
+// said on standard error where a file it could not remove stays.
 void checkNothingStray(const std::string& dir, const std::set<std::string>& before, const std::set<std::string>& after,
-                       const std::set<std::string>& added, const Faults& faults) {
+                       const std::set<std::string>& added, const Faults& faults, const std::string& err) {
   std::string leaf = dir.substr(dir.rfind('/') + 1);
   for (const std::string& entry : after) {
     if (before.count(entry) || added.count(entry) || faults.removalFailed(leaf, entry)) continue;
-    ADD_FAILURE() << "left behind in " << dir << ": " << entry;
+    if (contains(err, (dir + "/" + entry + ": ").c_str())) continue;
+    ADD_FAILURE() << "left behind in " << dir << ", and not said: " << entry;
   }
 }
 
@@ -151,12 +155,15 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
   // Every failure says where and why, in one line each.
   for (const std::string& line : linesOf(run.err))
     EXPECT_TRUE(std::regex_match(line, std::regex("rosterhop: /.*: .+"))) << "on standard error: " << line;
-  ASSERT_TRUE(run.status == 0 || run.status == 1) << "ended by a signal or odd status " << run.status;
+  // A standard output that takes nothing more has closed, as SIGPIPE tells:
+  // the run ends so, with every file whole.
+  bool closedOut = faults.outLost && run.status == 128 + SIGPIPE;
+  ASSERT_TRUE(run.status == 0 || run.status == 1 || closedOut) << "ended by a signal or odd status " << run.status;
   if (!faults.any) {
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
   }
-  if (run.status != 0 && !faults.errLost) {
+  if (run.status != 0 && !closedOut && !faults.errLost) {
     EXPECT_NE("", run.err) << "a failure that says nothing of why";
   }
 
@@ -172,8 +179,8 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
   // Nothing is left beside the lists or the contacts directory that was not
   // there before, but the target itself.
   checkNothingStray(gimDir(), namesOf(before.gimDir), namesOf(after.gimDir),
-                    c.toGim ? std::set<std::string>{"user-2"} : std::set<std::string>{}, faults);
-  checkNothingStray(settingsDir(2), before.targetSettings, after.targetSettings, {"contacts"}, faults);
+                    c.toGim ? std::set<std::string>{"user-2"} : std::set<std::string>{}, faults, run.err);
+  checkNothingStray(settingsDir(2), before.targetSettings, after.targetSettings, {"contacts"}, faults, run.err);
 
   // Success only with the whole conversion.
   if (run.status == 0) {
