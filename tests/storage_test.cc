@@ -24,7 +24,6 @@
 #include <fs_attr.h>
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
-#include "platform/system.h"
 #include "support/forms.h"
 #include "support/temp_root.h"
 
@@ -815,31 +814,6 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   EXPECT_EQ(BEntry().MoveTo(&contacts, "11"), B_NO_INIT);
   EXPECT_EQ(entry.MoveTo(nullptr, "11"), B_BAD_VALUE);
   EXPECT_EQ(entry.Rename(nullptr), B_BAD_VALUE);
-}
-
-// A lock file made by this run: nobody else takes its lock, and nothing
-// already at its name is taken for it.
-TEST_F(Storage, ALockFileMadeIsHeldUntilItsLockGoes) {
-  platform::FileLock other;
-  {
-    platform::FileLock held;
-    ASSERT_EQ(held.Create("/boot/home/.lock"), B_OK);
-    EXPECT_TRUE(root.exists("/boot/home/.lock"));
-    EXPECT_EQ(other.Take("/boot/home/.lock"), B_BUSY);
-    EXPECT_EQ(other.Create("/boot/home/.lock"), B_FILE_EXISTS);
-    link("/boot/home/.lock", "/boot/home/.link");
-    EXPECT_EQ(other.Create("/boot/home/.link"), B_FILE_EXISTS);
-    EXPECT_EQ(other.Create("/boot/none/.lock"), B_ENTRY_NOT_FOUND);
-    // A lock that cannot be taken leaves no file behind.
-    failNext(HostCall::Lock, EIO);
-    EXPECT_EQ(other.Create("/boot/home/.other"), B_FILE_ERROR);
-    EXPECT_FALSE(root.exists("/boot/home/.other"));
-    // Gone from its name by the time the lock is held: another run took it
-    // for a leftover, and removes it.
-    failNext(HostCall::Stat, ENOENT, 2);
-    EXPECT_EQ(other.Create("/boot/home/.taken"), B_BUSY);
-  }
-  EXPECT_EQ(other.Take("/boot/home/.lock"), B_OK);
 }
 
 TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {

@@ -13,6 +13,7 @@
 
 #include "contacts/contacts.h"
 #include "contacts/failure.h"
+#include "contacts/run_file.h"
 #include "gim/gim.h"
 #include "gim/limits.h"
 #include "gim/list_file.h"
@@ -27,14 +28,6 @@ namespace {
 // Tries for a name of the new file that no other file holds.
 constexpr int nameTries = 100;
 
-// The new list, while it is being built. Its lock is held until the run
-// ends, so that no other run takes the file for a killed run's leftover.
-struct NewList {
-  BString path;
-  BFile file;
-  platform::FileLock lock;
-};
-
 // What every new file of tuin's list is named from.
 BString newListPrefix(int tuin) {
   BString prefix(".user-");
@@ -46,9 +39,8 @@ BString newListPrefix(int tuin) {
 // could remove: a leftover whose lock can be taken has no writer any more.
 // A run still at work holds its lock, so its file stays. Clearing is a
 // courtesy: whatever fails here, the run goes on.
-void removeLeftovers(int tuin) {
+void removeLeftovers(BDirectory& directory, int tuin) {
   BString prefix = newListPrefix(tuin);
-  BDirectory directory(gimDirectory);
   BEntry entry;
   char name[B_FILE_NAME_LENGTH];
   while (directory.GetNextEntry(&entry, false) == B_OK) {
@@ -63,44 +55,23 @@ void removeLeftovers(int tuin) {
   }
 }
 
-// B_OK when path still names the node that is open; B_ENTRY_NOT_FOUND
-// when it names another or none.
-status_t namesNode(const BString& path, const BNode& node) {
-  struct stat atName;
-  struct stat opened;
-  status_t status = BEntry(path.String()).GetStat(&atName);
-  if (status == B_OK) status = node.GetStat(&opened);
-  if (status == B_OK && (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino))
-    status = B_ENTRY_NOT_FOUND;
-  return status;
-}
-
 // Creates the new file in the list's directory under a name that cannot be
 // the old list's or another run's, and takes its lock: the process id tells
-// runs apart, and a leftover of a killed run with the same id is passed
-// over. Until its lock is taken a new file looks like a leftover to another
-// run; one that such a run locked or removed first is passed over too.
-status_t createNewList(int tuin, mode_t permissions, NewList& made) {
+// runs apart, and a leftover of a killed run with the same id, or a new file
+// another run took for one, is passed over. Its lock is held until the run
+// ends.
+status_t createNewList(BDirectory& directory, int tuin, mode_t permissions, RunFile& made) {
   for (int attempt = 0; attempt < nameTries; ++attempt) {
-    made.path.SetTo(gimDirectory);
-    made.path << "/" << newListPrefix(tuin) << static_cast<int>(getpid()) << "-" << attempt;
+    BString leaf = newListPrefix(tuin);
+    leaf << static_cast<int>(getpid()) << "-" << attempt;
     // Made under a umask that also keeps out everyone the old list's bits
     // keep out, so the new file is never open to more than the old list was.
     mode_t keptOut = ~permissions & 0777;
     mode_t previous = umask(keptOut);
     umask(previous | keptOut);
-    status_t status = made.file.SetTo(made.path.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    status_t status = made.Make(directory, gimDirectory, leaf.String());
     umask(previous);
-    if (status == B_FILE_EXISTS) continue;
-    if (status != B_OK) return status;
-    status = made.lock.Take(made.path.String());
-    if (status == B_OK) status = namesNode(made.path, made.file);
-    if (status == B_OK) return B_OK;
-    made.file.Unset();
-    if (status != B_BUSY && status != B_ENTRY_NOT_FOUND) {
-      BEntry(made.path.String()).Remove();
-      return status;
-    }
+    if (status != B_FILE_EXISTS) return status;
   }
   return B_FILE_EXISTS;
 }
@@ -231,26 +202,17 @@ status_t writeAll(BFile& file, const char* bytes, size_t length) {
   return B_OK;
 }
 
-// Removes the new file, which is not the list; one that stays is said on
-// standard error, so that the user can find it.
-void discardNewList(NewList& made) {
-  made.file.Unset();
-  BEntry entry(made.path.String());
-  status_t status = entry.InitCheck();
-  if (status == B_OK) status = entry.Remove();
-  if (status != B_OK) reportFailure(made.path.String(), status);
-}
-
-[[noreturn]] void failWriting(NewList& made, const BString& path, status_t status) {
-  discardNewList(made);
+// The new file is not the list: it goes.
+[[noreturn]] void failWriting(RunFile& made, const BString& path, status_t status) {
+  made.Remove();
   stopRun("Error writing contact list.\n", path.String(), status);
 }
 
 // Until the rename the old list is whole and the new file is all there is
 // to undo.
-void stopIfInterrupted(NewList& made) {
+void stopIfInterrupted(RunFile& made) {
   if (!platform::interrupted()) return;
-  discardNewList(made);
+  made.Remove();
   endRun(EXIT_FAILURE);
 }
 
@@ -260,15 +222,18 @@ void writeToGim(int tuin) {
   std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
   BString path = listPath(tuin);
   OldList old;
-  NewList made;
+  RunFile made;
+  // The list's directory, where the new file is made and removed by name.
+  BDirectory directory(gimDirectory);
   status_t status = lookAtOldList(path, old);
+  if (status == B_OK) status = directory.InitCheck();
   if (status == B_OK) {
-    removeLeftovers(tuin);
-    status = createNewList(tuin, old.permissions, made);
+    removeLeftovers(directory, tuin);
+    status = createNewList(directory, tuin, old.permissions, made);
   }
   if (status != B_OK) stopRun("Error opening contact list for read / write.\n", path.String(), status);
   // Before any contact is in it.
-  if ((status = keepPermissions(old, made.file)) != B_OK) failWriting(made, path, status);
+  if ((status = keepPermissions(old, made.File())) != B_OK) failWriting(made, path, status);
 
   std::printf("Writing list");
   int counter = 0;
@@ -289,7 +254,7 @@ void writeToGim(int tuin) {
   auto writeBatch = [&] {
     stopIfInterrupted(made);
     printDotsSoFar();
-    if ((status = writeAll(made.file, batch.get(), used)) != B_OK) failWriting(made, path, status);
+    if ((status = writeAll(made.File(), batch.get(), used)) != B_OK) failWriting(made, path, status);
     used = 0;
   };
   forEachContact([&](const person& contact) {
@@ -308,16 +273,13 @@ void writeToGim(int tuin) {
     if (used >= listLimits.batchBytes) writeBatch();
   });
   writeBatch();
-  if ((status = made.file.Sync()) != B_OK) failWriting(made, path, status);
-  made.file.Unset();
+  if ((status = made.File().Sync()) != B_OK) failWriting(made, path, status);
+  made.File().Unset();
   stopIfInterrupted(made);
-  // An entry that could not be set says why itself.
-  BEntry newList(made.path.String());
-  if ((status = newList.InitCheck()) == B_OK) status = newList.Rename(path.String(), true);
-  if (status != B_OK) failWriting(made, path, status);
+  if ((status = made.Replace(path.String())) != B_OK) failWriting(made, path, status);
   // The list is in place by now; syncing its directory only makes the rename
   // last through a crash, so a failure here changes nothing for the user.
-  BDirectory(gimDirectory).Sync();
+  directory.Sync();
 
   std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);
 }

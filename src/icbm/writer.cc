@@ -16,6 +16,7 @@
 
 #include "contacts/contacts.h"
 #include "contacts/failure.h"
+#include "contacts/run_file.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
 #include "platform/system.h"
@@ -160,20 +161,20 @@ class PersonWriter {
     for (int attempt = 0; attempt < tagTries; ++attempt) {
       tag_.SetTo(hiddenPrefix);
       tag_ << static_cast<int>(getpid()) << "-" << attempt;
-      status_t status = lock_.Create(HiddenPath(tag_).String());
+      status_t status = lock_.Make(settings_, settingsPath_, tag_.String());
       if (status == B_OK) {
+        lock_.File().Unset();
         moveIn_ = true;
         return;
       }
-      if (status != B_FILE_EXISTS && status != B_BUSY) return;
+      if (status != B_FILE_EXISTS) return;
     }
   }
 
   // Removes the lock file once no hidden file of this run is left.
   void Finish() {
     if (!moveIn_) return;
-    BEntry lockEntry(&settings_, tag_.String());
-    removeMade(lockEntry, HiddenPath(tag_));
+    lock_.Remove();
     moveIn_ = false;
   }
 
@@ -215,12 +216,13 @@ class PersonWriter {
   status_t WriteNew(const person& contact, const char* leaf, const BString& fileName) {
     BString hidden(tag_);
     hidden << "-" << contact.uin;
-    status_t status = file_.SetTo(&settings_, hidden.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    // Named before it is made, so that removing it takes no look on the way.
+    BEntry made(&settings_, hidden.String());
+    status_t status = made.InitCheck();
+    if (status == B_OK) status = file_.SetTo(&settings_, hidden.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
     if (status != B_OK) return status;
     status = writeAttributes(file_, contact);
     file_.Unset();
-    BEntry made(&settings_, hidden.String());
-    if (status == B_OK) status = made.InitCheck();
     if (status == B_OK) status = made.MoveTo(&contacts_, leaf, false);
     if (status == B_OK) return B_OK;
     removeMade(made, HiddenPath(hidden));
@@ -237,15 +239,14 @@ class PersonWriter {
   // that cannot be completed is removed again: read back, it would be a
   // contact without a name.
   status_t WriteInPlace(const person& contact, const char* leaf, const BString& fileName) {
-    status_t status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    BEntry made(&contacts_, leaf);
+    status_t status = made.InitCheck();
+    if (status == B_OK) status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
     if (status == B_FILE_EXISTS) return WriteExisting(contact, leaf);
     if (status != B_OK) return status;
     status = writeAttributes(file_, contact);
     file_.Unset();
-    if (status != B_OK) {
-      BEntry made(&contacts_, leaf);
-      removeMade(made, fileName);
-    }
+    if (status != B_OK) removeMade(made, fileName);
     return status;
   }
 
@@ -255,7 +256,7 @@ class PersonWriter {
   const bool lookFirst_;
   bool moveIn_ = false;
   BString tag_;
-  platform::FileLock lock_;
+  RunFile lock_;
   BFile file_;
 };
 

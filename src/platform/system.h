@@ -29,17 +29,7 @@ class FileLock {
   // without waiting: B_OK, B_BUSY when someone else holds it, or the status
   // of what failed.
   status_t Take(const char* beosPath);
-  // Creates a plain file at beosPath, where nothing may be yet, and takes its
-  // lock: B_OK; B_FILE_EXISTS when something is at the path; B_BUSY when, in
-  // between, another run took the new file for a killed run's leftover (that
-  // run removes it); or the status of what failed.
-  status_t Create(const char* beosPath);
-
  private:
-  // Takes the lock of fd and keeps fd: B_OK, or B_BUSY when another holds
-  // it. fd is closed on failure.
-  status_t Hold(int fd);
-
   int fd_ = -1;
 };
 
