@@ -52,14 +52,7 @@ std::vector<Case> allCases() {
 
 // Lays the source list of UIN 1 and, when wanted, an old target list of UIN 2.
 void layFixture(const TempRoot& root, const Case& c) {
-  root.makeDirs(gimDir());
-  if (c.fromGim) {
-    root.writeFile(gimList(1), gimListText(contacts));
-  } else {
-    for (const Contact& contact : contacts)
-      layPerson(root, contactsDir(1) + "/" + std::to_string(contact.uin),
-                writtenAttrs(contact.name, contact.notify));
-  }
+  laySourceList(root, c.fromGim, contacts);
   if (!c.targetExists) return;
   if (c.toGim) {
     root.writeFile(gimList(2), oldList);

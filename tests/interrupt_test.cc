@@ -48,14 +48,7 @@ std::vector<std::string> argsOf(const Case& c) {
 // The source list of UIN 1 and, when wanted, what UIN 2 held: an old list,
 // or person files with data and attributes of their own beside new names.
 void layFixture(const TempRoot& root, const Case& c) {
-  root.makeDirs(gimDir());
-  if (c.fromGim) {
-    root.writeFile(gimList(1), gimListText(contacts));
-  } else {
-    for (const Contact& contact : contacts)
-      layPerson(root, contactsDir(1) + "/" + std::to_string(contact.uin),
-                writtenAttrs(contact.name, contact.notify != 0));
-  }
+  laySourceList(root, c.fromGim, contacts);
   if (!c.targetExists) return;
   if (c.toGim) {
     root.writeFile(gimList(2), oldList);

@@ -122,14 +122,8 @@ std::vector<Case> allCases() {
 // old list with private bits, or person files with data and attributes of
 // their own, for two contacts the source holds and one it does not.
 void layFixture(const TempRoot& root, const Case& c) {
-  root.makeDirs(gimDir());
   const std::vector<Contact>& source = sourceContacts();
-  if (c.fromGim) {
-    root.writeFile(gimList(1), gimListText(source));
-  } else {
-    for (size_t i = 0; i < source.size(); ++i)
-      layPerson(root, contactsDir(1) + "/" + entryName(i, source[i]), writtenAttrs(source[i].name, source[i].notify));
-  }
+  laySourceList(root, c.fromGim, source, entryName);
   if (!c.targetExists) return;
   if (c.toGim) {
     root.writeFile(gimList(2), oldList);

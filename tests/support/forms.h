@@ -62,6 +62,12 @@ std::string typedBool(const std::string& data);
 std::vector<std::pair<std::string, std::string>> writtenAttrList(const std::string& nickname, bool alert);
 Attrs writtenAttrs(const std::string& nickname, bool alert);
 
+// Lays UIN 1's list of contacts in either form, the Gim-ICQ directory made
+// either way. A person file is named by nameOf (the index is the contact's
+// place in the list), or by its UIN when nameOf is null.
+void laySourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
+                   std::string (*nameOf)(size_t index, const Contact& contact) = nullptr);
+
 // Creates a person file at a BeOS path holding data, with exactly these
 // raw attributes.
 void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
