@@ -18,6 +18,7 @@
 #include "gim/gim.h"
 #include "gim/limits.h"
 #include "support/forms.h"
+#include "support/gim_rules.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -146,6 +147,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(row.written, root.readFile(gimList(2)));
+    EXPECT_EQ(row.written, gimListText(readGimList(row.list))) << "the rules, read plainly";
     EXPECT_EQ(row.list, root.readFile(gimList(1)));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
@@ -359,13 +361,17 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
-  ProcessRun run = runInChild([] {
-    loadTable({{1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}});
+  const std::vector<Contact> table = {
+      {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}};
+  ProcessRun run = runInChild([&] {
+    loadTable(table);
     writeToGim(9);
   });
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(gimWriting(9, 5), run.out);
-  EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(gimList(9)));
+  const std::string written = "o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n";
+  EXPECT_EQ(written, root.readFile(gimList(9)));
+  EXPECT_EQ(written, gimListText(table)) << "the lines, written plainly";
 }
 
 // No line is ever dropped: a line is read and written whole, or the run
