@@ -1,17 +1,12 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +14,7 @@
 #include "gim/limits.h"
 #include "support/forms.h"
 #include "support/gim_rules.h"
+#include "support/lock_holder.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -410,37 +406,6 @@ TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
   }
 }
 
-// A child that holds the lock of a file, as a live writer holds its new
-// file's, until the object goes.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& hostPath) {
-    int ready[2];
-    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = open(hostPath.c_str(), O_RDONLY);
-      char done = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &done, 1);
-      pause();
-      _exit(0);
-    }
-    close(ready[1]);
-    char done = 0;
-    locked_ = read(ready[0], &done, 1) == 1 && done == 'y';
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_;
-  bool locked_ = false;
-};
-
 // Killed writers leave their new files beside the list; the next writer of
 // that list removes those whose writer is gone, and nothing else.
 TEST(GimListTest, WriterRemovesLeftoversOfKilledRunsOnly) {
@@ -453,7 +418,6 @@ TEST(GimListTest, WriterRemovesLeftoversOfKilledRunsOnly) {
   const std::string otherList = "/.user-23.rosterhop-99999-0";
   for (const std::string& leaf : {gone1, gone2, live, otherList}) root.writeFile(gimDir() + leaf, "o9\tpart");
   LockHolder holder(root.host(gimDir() + live));
-  ASSERT_TRUE(holder.locked());
 
   ToolRun run = copyOneToTwo(root);
 
