@@ -17,9 +17,10 @@ struct ListLimits {
 // Large batches keep the writes, and the blocks of progress dots printed
 // before each, few.
 inline constexpr ListLimits shippedLimits = {INT32_MAX, 64 * 1024, 1 << 24, 1024 * 1024};
-// Pieces of a few lines: a test that kills the tool before each of its calls
-// in turn still reads a list of thousands of lines in a few hundred.
-inline constexpr ListLimits smallLimits = {256 * 1024, 4 * 1024, 1 << 12, 64 * 1024};
+// Pieces of a few hundred lines, no smaller: a test that kills the tool
+// before each of its calls in turn reads a list of 30,000 lines, a run for
+// each piece.
+inline constexpr ListLimits smallLimits = {256 * 1024, 16 * 1024, 1 << 12, 64 * 1024};
 // The test build's, with pieces shorter than a few of the fuzzer's lines, so
 // that its short inputs cross them.
 inline constexpr ListLimits fuzzLimits = {smallLimits.lineBytes, 16, smallLimits.reservedRecords,
