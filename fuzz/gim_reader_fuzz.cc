@@ -1,6 +1,8 @@
-// Arbitrary bytes as a Gim-ICQ list: reading never fails (a stop would end
-// the process, which the fuzzer reports), and the table written out and read
-// back holds the same contacts, a tab or line feed in a nickname a space.
+// Arbitrary bytes as a Gim-ICQ list. Reading never fails (a stop would end
+// the process, which the fuzzer reports); every contact the tool reads is the
+// one the plain reading of the rules gives, every line it writes is the plain
+// formatting of that contact, and those lines read back as the plain reading
+// reads them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,9 +10,10 @@
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
 #include "gim/gim.h"
+#include "gim_compare.h"
 #include "support/files.h"
+#include "support/gim_rules.h"
 #include "support/paths.h"
-#include "support/table.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setUpFuzzRoot();
@@ -18,20 +21,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  writeWhole(hostPath(gimList(1)), std::string(reinterpret_cast<const char*>(data), size));
+  std::string input(reinterpret_cast<const char*>(data), size);
+  writeWhole(hostPath(gimList(1)), input);
 
   list.clear();
   getFromGim(1);
-  std::vector<Contact> expected = tableContacts();
-  for (Contact& r : expected) {
-    for (char& byte : r.name)
-      if (byte == '\t' || byte == '\n') byte = ' ';
-    r.notify = r.notify != 0;
-  }
+  std::vector<Contact> contacts = readGimList(input);
+  expectTable("reading the input", contacts);
 
   writeToGim(2);
+  std::string written = expectWrittenList(2, contacts);
   list.clear();
   getFromGim(2);
-  if (tableContacts() != expected) std::abort();
+  expectTable("reading the written list", readGimList(written));
   return 0;
 }

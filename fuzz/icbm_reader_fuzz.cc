@@ -2,7 +2,8 @@
 // makes comes from one entry, its name is the stored nickname up to its first
 // NUL (empty when the attribute is missing, short or unreadable), and its
 // alert is off exactly when the stored alert is missing or begins with 0 or
-// "0".
+// "0". The table is then written as a Gim-ICQ list and read back, both held
+// to the rules read plainly.
 //
 // The input is a run of entries, each:
 //   kind byte (low two bits: 0 or 1 a file, 2 a directory, 3 a dangling link),
@@ -27,9 +28,12 @@
 
 #include "contacts/contacts.h"
 #include "fuzz_root.h"
+#include "gim/gim.h"
+#include "gim_compare.h"
 #include "icbm/icbm.h"
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/gim_rules.h"
 #include "support/paths.h"
 #include "support/table.h"
 
@@ -116,9 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   list.clear();
   getFromICBM(1);
-  std::vector<Contact> got = tableContacts();
+  const std::vector<Contact> read = tableContacts();
+  std::vector<Contact> got = read;
   std::sort(got.begin(), got.end());
   std::sort(expected.begin(), expected.end());
   if (got != expected) std::abort();
+
+  // The only source of nicknames with tabs and line feeds: the Gim-ICQ
+  // writer makes the lines the rules give, and its reader reads back what
+  // the rules read there.
+  writeToGim(2);
+  std::string written = expectWrittenList(2, read);
+  list.clear();
+  getFromGim(2);
+  expectTable("reading the written list", readGimList(written));
   return 0;
 }

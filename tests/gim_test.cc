@@ -1,23 +1,20 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gim/gim.h"
 #include "gim/limits.h"
 #include "support/forms.h"
+#include "support/gim_rules.h"
+#include "support/lock_holder.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -146,6 +143,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(row.written, root.readFile(gimList(2)));
+    EXPECT_EQ(row.written, gimListText(readGimList(row.list))) << "the rules, read plainly";
     EXPECT_EQ(row.list, root.readFile(gimList(1)));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
   }
@@ -359,13 +357,17 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
-  ProcessRun run = runInChild([] {
-    loadTable({{1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}});
+  const std::vector<Contact> table = {
+      {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}};
+  ProcessRun run = runInChild([&] {
+    loadTable(table);
     writeToGim(9);
   });
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(gimWriting(9, 5), run.out);
-  EXPECT_EQ("o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n", root.readFile(gimList(9)));
+  const std::string written = "o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n";
+  EXPECT_EQ(written, root.readFile(gimList(9)));
+  EXPECT_EQ(written, gimListText(table)) << "the lines, written plainly";
 }
 
 // No line is ever dropped: a line is read and written whole, or the run
@@ -404,37 +406,6 @@ TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
   }
 }
 
-// A child that holds the lock of a file, as a live writer holds its new
-// file's, until the object goes.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& hostPath) {
-    int ready[2];
-    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = open(hostPath.c_str(), O_RDONLY);
-      char done = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &done, 1);
-      pause();
-      _exit(0);
-    }
-    close(ready[1]);
-    char done = 0;
-    locked_ = read(ready[0], &done, 1) == 1 && done == 'y';
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_;
-  bool locked_ = false;
-};
-
 // Killed writers leave their new files beside the list; the next writer of
 // that list removes those whose writer is gone, and nothing else.
 TEST(GimListTest, WriterRemovesLeftoversOfKilledRunsOnly) {
@@ -447,7 +418,6 @@ TEST(GimListTest, WriterRemovesLeftoversOfKilledRunsOnly) {
   const std::string otherList = "/.user-23.rosterhop-99999-0";
   for (const std::string& leaf : {gone1, gone2, live, otherList}) root.writeFile(gimDir() + leaf, "o9\tpart");
   LockHolder holder(root.host(gimDir() + live));
-  ASSERT_TRUE(holder.locked());
 
   ToolRun run = copyOneToTwo(root);
 

@@ -1,6 +1,7 @@
 // The largest things the Gim-ICQ reader and writer hold. The tool's test
 // build is compiled with ROSTERHOP_SMALL_LIMITS, so that a test reaches each
-// limit with a small input; the tool as shipped has the real ones.
+// limit with a small input, and its fuzz build with ROSTERHOP_FUZZ_LIMITS;
+// the tool as shipped has the real ones.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +9,32 @@
 
 struct ListLimits {
   int32_t lineBytes;       // the longest line a text holds, its line feed included
+  int32_t pieceBytes;      // the bytes the reader reads at once
   double reservedRecords;  // the most records the table is sized for ahead
   size_t batchBytes;       // the bytes of lines the writer gathers for one write
 };
 
 // Large batches keep the writes, and the blocks of progress dots printed
 // before each, few.
-inline constexpr ListLimits shippedLimits = {INT32_MAX, 1 << 24, 1024 * 1024};
-inline constexpr ListLimits smallLimits = {256 * 1024, 1 << 12, 64 * 1024};
+inline constexpr ListLimits shippedLimits = {INT32_MAX, 64 * 1024, 1 << 24, 1024 * 1024};
+// Pieces of a few hundred lines, no smaller: a test that kills the tool
+// before each of its calls in turn reads a list of 30,000 lines, a run for
+// each piece.
+inline constexpr ListLimits smallLimits = {256 * 1024, 16 * 1024, 1 << 12, 64 * 1024};
+// The test build's, with pieces shorter than a few of the fuzzer's lines, so
+// that its short inputs cross them.
+inline constexpr ListLimits fuzzLimits = {smallLimits.lineBytes, 16, smallLimits.reservedRecords,
+                                          smallLimits.batchBytes};
 
-#ifdef ROSTERHOP_SMALL_LIMITS
+// A line that lies within one piece always fits in a text: the reader
+// checks the length only of a line it carries across pieces.
+static_assert(shippedLimits.pieceBytes < shippedLimits.lineBytes);
+static_assert(smallLimits.pieceBytes < smallLimits.lineBytes);
+static_assert(fuzzLimits.pieceBytes < fuzzLimits.lineBytes);
+
+#if defined(ROSTERHOP_FUZZ_LIMITS)
+inline constexpr ListLimits listLimits = fuzzLimits;
+#elif defined(ROSTERHOP_SMALL_LIMITS)
 inline constexpr ListLimits listLimits = smallLimits;
 #else
 inline constexpr ListLimits listLimits = shippedLimits;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -49,10 +50,31 @@ int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
   return convertUin(uinString.String());
 }
 
-// Every buffer a line is parsed in has a word of room after it.
+// The room a buffer that lines are parsed in needs after the byte that stops
+// a scan: a scan loads a whole word at a byte it has not yet looked at, so up
+// to wordSize - 1 bytes past that stop.
 constexpr size_t scanSlack = wordSize;
 
+// Bytes that lines are parsed in, with scanSlack bytes of room of their own
+// after them. The room is no part of size(): nothing is read or copied into
+// it, so the byte that stops a scan always lies before it.
+class ScanBuffer {
+ public:
+  explicit ScanBuffer(int32_t size = 0) : bytes_(static_cast<size_t>(size) + scanSlack) {}
+  char* data() { return bytes_.data(); }
+  int32_t size() const { return static_cast<int32_t>(bytes_.size() - scanSlack); }
+  // A copy of the length bytes of a text, ended by a NUL.
+  void holdText(const char* text, int32_t length) {
+    bytes_.assign(text, text + length);
+    bytes_.resize(bytes_.size() + 1 + scanSlack, '\0');
+  }
+
+ private:
+  std::vector<char> bytes_;
+};
+
 // The first tab, line feed or NUL at or after p: what ends a run of a line.
+// Its last load reaches past that byte, into the room of the line's ScanBuffer.
 const char* nextStop(const char* p) {
   for (;;) {
     uint64_t marks = bytesBelow11(loadWord(p));
@@ -69,7 +91,7 @@ const char* nextStop(const char* p) {
 // The line as the writer makes it: a flag character, one to nine digits
 // (nine never pass the 32-bit range) and a tab. Gives the tab's place, the
 // UIN and the alert, or null for any other line. The digits are read a word
-// at a time.
+// at a time, reaching past the line's end into its ScanBuffer's room.
 const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   const char* digits = line + (*line == 'o' || *line == 'O');
   uint64_t word = loadWord(digits);
@@ -77,6 +99,7 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   if (count == 0) return nullptr;
   uint32_t value = digitsValue(word, count);
   const char* p = digits + count;
+  static_assert(wordSize + 1 <= std::numeric_limits<int32_t>::digits10, "a word of digits and one more fit");
   if (count == static_cast<int>(wordSize) && static_cast<unsigned char>(*p - '0') < 10)
     value = value * 10 + static_cast<uint32_t>(*p++ - '0');
   if (*p != '\t') return nullptr;
@@ -98,9 +121,9 @@ bool appendText(BString& text, const char* bytes, int32_t length) {
   return true;
 }
 
-// Stores the contact of the line at line, whose text ends at the first line
-// feed or NUL (with scanSlack bytes of room after that): an empty text holds
-// no contact. The UIN field runs up to the first tab and the nickname is the
+// Stores the contact of the line at line, which lies in a ScanBuffer and
+// whose text ends at its first line feed or NUL: an empty text holds no
+// contact. The UIN field runs up to the first tab and the nickname is the
 // rest with every further tab removed; a line without a tab is all UIN field.
 // Counts a stored contact in counter and returns where the text ends, or
 // null when the nickname could not be held.
@@ -162,11 +185,10 @@ bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
   return line.Length() == before + text;
 }
 
-// Stores a line gathered across pieces, parsed from a copy with room after
-// it; false as for storeLine.
-bool storeCarried(const BString& line, std::vector<char>& gathered, int& counter) {
-  gathered.assign(line.String(), line.String() + line.Length());
-  gathered.resize(gathered.size() + 1 + scanSlack, '\0');
+// Stores a line gathered across pieces, parsed from a copy in a ScanBuffer:
+// the text's own buffer has no room after it. False as for storeLine.
+bool storeCarried(const BString& line, ScanBuffer& gathered, int& counter) {
+  gathered.holdText(line.String(), line.Length());
   return storeLine(gathered.data(), counter) != nullptr;
 }
 
@@ -177,17 +199,16 @@ bool storeCarried(const BString& line, std::vector<char>& gathered, int& counter
 // in one pass over its bytes. The number of contacts, or a negative status
 // when the list cannot be read whole.
 int readLines(BFile& file) {
-  constexpr int32_t pieceSize = 64 * 1024;
   off_t fileSize = 0;
   file.GetSize(&fileSize);
   int counter = 0;
-  std::vector<char> piece(pieceSize + scanSlack);
-  BString line;             // a line begun in an earlier piece
-  std::vector<char> gathered;  // that line once it is whole, with room after it
-  bool begun = false;  // whether there is one
-  bool ended = false;  // whether its text met a NUL
+  ScanBuffer piece(listLimits.pieceBytes);
+  BString line;         // a line begun in an earlier piece
+  ScanBuffer gathered;  // that line once it is whole
+  bool begun = false;   // whether there is one
+  bool ended = false;   // whether its text met a NUL
   for (bool first = true;; first = false) {
-    ssize_t got = file.Read(piece.data(), pieceSize);
+    ssize_t got = file.Read(piece.data(), static_cast<size_t>(piece.size()));
     if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
     const char* start = piece.data();
@@ -202,14 +223,13 @@ int readLines(BFile& file) {
       begun = ended = false;
       start = feed + 1;
     }
-    // The lines up to the piece's last line feed are whole.
+    // The lines up to the piece's last line feed are whole, and each fits in
+    // a text, as a piece is shorter than the longest line.
     const char* wholeEnd = stop;
     while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
       if (!end) return B_NO_MEMORY;
-      // Held to the bound of a gathered line's text; a failed run writes nothing.
-      if (!appendFits(line, static_cast<int32_t>(end - start))) return B_NO_MEMORY;
       if (*end != '\n')  // a NUL ended the text
         end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }

@@ -154,14 +154,18 @@ void copyNickname(char* out, const char* name, int32_t length) {
     if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
 }
 
+// The bytes putUin may store from where it starts: all of the longest UIN.
+constexpr int32_t uinStoreBytes = static_cast<int32_t>(sizeof "-2147483648") - 1;
+
 // Writes uin in decimal at out and gives the end of its digits. A positive
-// UIN, the usual kind, is made eight digits at a time in a word; the bytes
-// stored after its digits are left for the rest of the line to overwrite,
-// so out must have room for eleven bytes.
+// UIN, the usual kind, is made eight digits at a time in a word; the up to
+// seven bytes stored after its digits are left for the rest of the line to
+// overwrite, so out must have room for uinStoreBytes.
 char* putUin(char* out, int32_t uin) {
-  if (uin <= 0) return std::to_chars(out, out + 11, uin).ptr;
+  if (uin <= 0) return std::to_chars(out, out + uinStoreBytes, uin).ptr;
   auto value = static_cast<uint32_t>(uin);
   constexpr uint64_t zeros = 0x3030303030303030ull;
+  static_assert(2 + wordSize <= uinStoreBytes, "two digits and a word fit in putUin's room");
   if (value >= 100000000) {  // nine or ten digits: the first one or two, then eight
     out = std::to_chars(out, out + 2, value / 100000000).ptr;
     storeWord(out, eightDigits(value % 100000000) + zeros);
@@ -178,6 +182,8 @@ char* putUin(char* out, int32_t uin) {
 // Writes the line of one contact at out, which has room for longestFrame
 // bytes and the nickname, and gives its length.
 size_t putLine(char* out, const person& contact) {
+  static_assert(1 + uinStoreBytes + 2 <= longestFrame,
+                "a frame holds the flag, putUin's stores, the tab and the line feed");
   char* end = out;
   *end++ = contact.notify == 0 ? 'O' : 'o';
   end = putUin(end, contact.uin);

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "support/files.h"
+#include "support/gim_rules.h"
 
 bool operator==(const Contact& a, const Contact& b) {
   return a.uin == b.uin && a.name == b.name && a.notify == b.notify;
@@ -21,13 +22,7 @@ bool operator<(const Contact& a, const Contact& b) {
 
 std::string gimListText(const std::vector<Contact>& contacts) {
   std::string text;
-  for (const Contact& c : contacts) {
-    text += c.notify ? 'o' : 'O';
-    text += std::to_string(c.uin);
-    text += '\t';
-    text += c.name;
-    text += '\n';
-  }
+  for (const Contact& c : contacts) text += gimLine(c);
   return text;
 }
 

@@ -1,12 +1,14 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -16,6 +18,9 @@
 extern char** environ;
 
 namespace {
+
+// In a forked body, the end of its ready pipe that childReady() writes to.
+int readyEnd = -1;
 
 double now() {
   timespec t;
@@ -72,29 +77,41 @@ Child::Child(const std::vector<std::string>& argv, const std::string& root, cons
   // Built before the fork: the child only calls what is safe there.
   std::vector<std::string> args = argv, environment = childEnvironment(root, env);
   std::vector<char*> argp = pointersTo(args), envp = pointersTo(environment);
-  start([&] {
-    execvpe(argp[0], argp.data(), envp.data());
-    _exit(127);
-  });
+  start(
+      [&] {
+        execvpe(argp[0], argp.data(), envp.data());
+        _exit(127);
+      },
+      false);
 }
 
 Child::Child(const std::function<void()>& body) {
-  start([&] {
-    body();
-    std::fflush(nullptr);
-    _exit(0);
-  });
+  start(
+      [&] {
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+      },
+      true);
 }
 
-void Child::start(const std::function<void()>& run) {
+void Child::start(const std::function<void()>& run, bool body) {
   out_ = captureFile();
   err_ = captureFile();
   int gate[2];
   if (pipe(gate) != 0) throw std::runtime_error("pipe failed");
+  // The caller reads the end of the body's pipe until a byte comes, or until
+  // the child's end closes it.
+  int ready[2] = {-1, -1};
+  if (body && pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::fflush(nullptr);  // nothing buffered here is written twice
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    if (body) {
+      close(ready[0]);
+      readyEnd = ready[1];
+    }
     close(gate[1]);
     char go;
     if (read(gate[0], &go, 1) != 1) _exit(126);
@@ -107,10 +124,15 @@ void Child::start(const std::function<void()>& run) {
   }
   close(gate[0]);
   gate_ = gate[1];
+  if (body) {
+    close(ready[1]);
+    ready_ = ready[0];
+  }
 }
 
 Child::~Child() {
   if (gate_ >= 0) close(gate_);
+  if (ready_ >= 0) close(ready_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -124,6 +146,24 @@ void Child::release() {
   if (write(gate_, "g", 1) != 1) throw std::runtime_error("cannot release the child");
   close(gate_);
   gate_ = -1;
+}
+
+void Child::waitReady() {
+  if (ready_ < 0) throw std::logic_error("only the body of a Child says it is ready, once");
+  pollfd wanted = {ready_, POLLIN, 0};
+  int polled;
+  while ((polled = poll(&wanted, 1, readyTimeoutSeconds * 1000)) < 0 && errno == EINTR) {
+  }
+  char byte;
+  bool ready = polled == 1 && read(ready_, &byte, 1) == 1;
+  close(ready_);
+  ready_ = -1;
+  if (ready) return;
+  if (polled == 0)
+    throw std::runtime_error("the child was not ready within " + std::to_string(readyTimeoutSeconds) + " s");
+  ProcessRun run = wait();
+  throw std::runtime_error("the child ended before it was ready, with status " + std::to_string(run.status) +
+                           "; its standard error: " + run.err);
 }
 
 ProcessRun Child::wait() {
@@ -147,6 +187,19 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& r
   Child child(argv, root, env);
   child.release();
   return child.wait();
+}
+
+void childReady() {
+  if (readyEnd < 0 || write(readyEnd, "r", 1) != 1) {
+    std::fprintf(stderr, "childReady: no caller to tell\n");
+    _exit(125);
+  }
+  close(readyEnd);
+  readyEnd = -1;
+}
+
+void liveUntilKilled() {
+  for (;;) pause();
 }
 
 ProcessRun runInChild(const std::function<void()>& body) {

@@ -8,7 +8,9 @@ bool eachAttributeOldOrNew(const EntryState& old, const EntryState& now, const E
   if (now.data != old.data) return false;
   Attrs names = old.xattrs;
   names.insert(now.xattrs.begin(), now.xattrs.end());
-  for (const auto& [name, value] : names) {
+  for (const auto& attribute : names) {
+    // Not a structured binding: C++17 lets no lambda capture one, and clang holds to that.
+    const std::string& name = attribute.first;
     auto in = [&](const Attrs& attrs) -> const std::string* {
       auto it = attrs.find(name);
       return it == attrs.end() ? nullptr : &it->second;
