@@ -1,8 +1,6 @@
 // The ICBM writer as a real process, fed from a Gim-ICQ list: whole output,
 // exit status, and the person files' attributes as getxattr sees them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "support/forms.h"
+#include "support/lock_holder.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -416,11 +415,9 @@ TEST(IcbmWriterTest, WriterRemovesLeftoversOfKilledRunsOnly) {
   for (const std::string& name : gone) root.writeFile(dir + "/" + name, "");
   for (const std::string& name : kept) root.writeFile(dir + "/" + name, "");
   // A run at work holds its lock.
-  int live = open(root.host(dir + "/.rosterhop-4242-0").c_str(), O_RDONLY);
-  ASSERT_EQ(0, flock(live, LOCK_EX));
+  LockHolder live(root.host(dir + "/.rosterhop-4242-0"));
 
   ToolRun run = runTool(usageExample, root.dir());
-  close(live);
 
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", run.err);
