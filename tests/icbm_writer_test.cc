@@ -1,11 +1,10 @@
 // The ICBM writer as a real process, fed from a Gim-ICQ list: whole output,
 // exit status, and the person files' attributes as getxattr sees them.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
-#include <fnmatch.h>
-
 #include <unistd.h>
 
 #include <cerrno>
