@@ -266,11 +266,17 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   // Started with the interrupts ignored, the run goes on through them all:
   // they come once the shell that ignores them has started the tool.
   Snapshot before = lay();
-  Child tool(ignoring("INT TERM HUP", toolCommand(args)), root.dir());
+  const ToolBuild build(ROSTERHOP_BINARY);
+  Child tool(ignoring("INT TERM HUP", toolCommand(args, build)), root.dir());
   tool.release();
+  // The name the system gives the process once the tool runs in it: the
+  // binary's, cut to 15 bytes.
+  std::string program = build.binary;
+  program = program.substr(program.rfind('/') + 1).substr(0, 15) + "\n";
   const std::string comm = "/proc/" + std::to_string(tool.pid()) + "/comm";
-  for (int wait = 0; wait < 10000 && readWhole(comm) != "rosterhop\n"; ++wait)
+  for (int wait = 0; wait < 10000 && readWhole(comm) != program; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(program, readWhole(comm)) << "the tool never started";
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random) / 4));
     kill(tool.pid(), signal);
