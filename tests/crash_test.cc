@@ -140,8 +140,8 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
       layPerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
     };
     // The whole conversion: every contact written, every other entry as it was.
-    auto expectConverted = [&](const Snapshot& before, const Snapshot& after) {
-      Snapshot expected = before;
+    auto expectConverted = [&](const PersonFiles& before, const PersonFiles& after) {
+      PersonFiles expected = before;
       for (const Contact& contact : contacts) {
         auto old = before.find(std::to_string(contact.uin));
         expected[std::to_string(contact.uin)] = writtenPerson(old == before.end() ? nullptr : &old->second, contact);
@@ -154,7 +154,7 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
     for (long n = 1;; ++n) {
       ASSERT_LT(n, 1000) << "the run never ended by itself";
       lay(root);
-      Snapshot before = snapshotDir(root.host(contactsDir(2)));
+      PersonFiles before = snapshotDir(root.host(contactsDir(2)));
       unlink(log.c_str());
       ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
                                                "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);

@@ -84,7 +84,7 @@ const Contact* contactOf(const std::string& leaf) {
 
 // Judges the target after a run stopped by an interrupt that came at a call
 // on leaf: a person file in progress is finished, and no later one touched.
-void expectStoppedWhole(const TempRoot& root, const Case& c, const Snapshot& before, const std::string& leaf) {
+void expectStoppedWhole(const TempRoot& root, const Case& c, const PersonFiles& before, const std::string& leaf) {
   if (c.toGim) {
     // From a contacts directory, in the directory's order.
     std::string list = root.readFile(gimList(2));
@@ -124,7 +124,7 @@ TEST_P(InterruptTest, ASignalAtAnyCallEndsTheRunWhereNoFileIsHalfWritten) {
     ASSERT_LT(n, 1000) << "the run never went untouched";
     TempRoot root(false);
     layFixture(root, c);
-    Snapshot before = snapshotDir(root.host(contactsDir(2)));
+    PersonFiles before = snapshotDir(root.host(contactsDir(2)));
     const std::string log = root.dir() + "/fired.log";
     ToolRun run = runTool(argsOf(c), root.dir(),
                           {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":" + signal.name, "ROSTERHOP_FAULT_LOG=" + log},
@@ -241,13 +241,13 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   for (int k = 0; k < 8; ++k) {
     const int signal = sent[k % 4];
     SCOPED_TRACE("round " + std::to_string(k) + ", signal " + std::to_string(signal));
-    Snapshot before = lay();
+    PersonFiles before = lay();
     Child tool(toolCommand(args), root.dir());
     tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(tool.pid(), signal);
     ToolRun run = tool.wait();
-    Snapshot after = snapshotDir(root.host(contactsDir(2)));
+    PersonFiles after = snapshotDir(root.host(contactsDir(2)));
     if (run.status == 0) {
       // Done before the signal came.
       EXPECT_EQ("", judgeStoppedWriter(before, after, many, Stop::Interrupted));
@@ -265,7 +265,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
 
   // Started with the interrupts ignored, the run goes on through them all:
   // they come once the shell that ignores them has started the tool.
-  Snapshot before = lay();
+  PersonFiles before = lay();
   const ToolBuild build(ROSTERHOP_BINARY);
   Child tool(ignoring("INT TERM HUP", toolCommand(args, build)), root.dir());
   tool.release();

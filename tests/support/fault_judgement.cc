@@ -8,6 +8,7 @@
 
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/stopped_runs.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ const EntryState* find(const std::map<std::string, EntryState>& entries, const s
   auto it = entries.find(name);
   return it == entries.end() ? nullptr : &it->second;
 }
-
-const std::string* find(const Attrs& attrs, const std::string& name) {
-  auto it = attrs.find(name);
-  return it == attrs.end() ? nullptr : &it->second;
-}
-
-bool sameValue(const std::string* a, const std::string* b) { return a ? b && *a == *b : !b; }
 
 // Entries of a directory that were not there before and are none of those a
 // run may add: stray, unless their own removal was made to fail, or the run
@@ -79,16 +73,9 @@ void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snaps
       continue;
     }
     EXPECT_EQ(was->data, is->data) << "person file " << name << " lost its data";
-    std::set<std::string> attrs;
-    for (const Attrs* each : {&was->xattrs, &is->xattrs}) {
-      for (const auto& [attr, value] : *each) attrs.insert(attr);
-    }
-    for (const std::string& attr : attrs) {
-      const std::string* now = find(is->xattrs, attr);
-      const std::string* asWritten = written ? find(written->xattrs, attr) : nullptr;
-      EXPECT_TRUE(sameValue(now, find(was->xattrs, attr)) || (written && sameValue(now, asWritten)))
-          << "attribute " << attr << " of person file " << name << " neither as it was nor as written";
-    }
+    // One the run does not write stays as it was.
+    EXPECT_TRUE(eachAttributeOldOrNew(*was, *is, written ? *written : *was))
+        << "an attribute of person file " << name << " neither as it was nor as written";
   }
 }
 

@@ -1,9 +1,5 @@
 #include "support/stopped_runs.h"
 
-namespace {
-
-// Whether each attribute the writer writes is as it was or as written, and
-// the data and every other attribute as they were.
 bool eachAttributeOldOrNew(const EntryState& old, const EntryState& now, const EntryState& whole) {
   if (now.data != old.data) return false;
   Attrs names = old.xattrs;
@@ -16,14 +12,13 @@ bool eachAttributeOldOrNew(const EntryState& old, const EntryState& now, const E
       return it == attrs.end() ? nullptr : &it->second;
     };
     const std::string *was = in(old.xattrs), *is = in(now.xattrs), *wanted = in(whole.xattrs);
-    bool asItWas = was ? is && *is == *was : !is;
-    bool asWritten = wanted && is && *is == *wanted;
+    auto same = [](const std::string* a, const std::string* b) { return a ? b && *a == *b : !b; };
+    bool asItWas = same(is, was);
+    bool asWritten = same(is, wanted);
     if (!asItWas && !asWritten) return false;
   }
   return true;
 }
-
-}  // namespace
 
 EntryState writtenPerson(const EntryState* old, const Contact& contact) {
   EntryState made;
@@ -32,9 +27,9 @@ EntryState writtenPerson(const EntryState* old, const Contact& contact) {
   return made;
 }
 
-std::string judgeStoppedWriter(const Snapshot& before, const Snapshot& after, const std::vector<Contact>& written,
+std::string judgeStoppedWriter(const PersonFiles& before, const PersonFiles& after, const std::vector<Contact>& written,
                                Stop stop, size_t* wrote) {
-  Snapshot expected = before;
+  PersonFiles expected = before;
   if (wrote) *wrote = 0;
   bool stopped = false;  // past the contact in progress
   for (const Contact& contact : written) {

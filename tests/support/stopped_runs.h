@@ -8,8 +8,8 @@
 
 #include "support/forms.h"
 
-// A contacts directory as snapshotDir gives it.
-using Snapshot = std::map<std::string, EntryState>;
+// A contacts directory's person files, as snapshotDir gives them.
+using PersonFiles = std::map<std::string, EntryState>;
 
 // How much of the person file in progress a stopped run may leave.
 enum class Stop {
@@ -22,9 +22,13 @@ enum class Stop {
 // first contacts written whole, then perhaps the one in progress, the rest
 // and every other entry as they were. What is wrong, or "" when nothing is;
 // wrote, when not null, is set to the number of contacts written whole.
-std::string judgeStoppedWriter(const Snapshot& before, const Snapshot& after, const std::vector<Contact>& written,
+std::string judgeStoppedWriter(const PersonFiles& before, const PersonFiles& after, const std::vector<Contact>& written,
                                Stop stop, size_t* wrote = nullptr);
 
 // The person file the writer makes of contact from what was at its name
 // (null: nothing).
 EntryState writtenPerson(const EntryState* old, const Contact& contact);
+
+// Whether now, the person file old once was, keeps old's data, and each of
+// its attributes is as it was or as in written.
+bool eachAttributeOldOrNew(const EntryState& old, const EntryState& now, const EntryState& written);
