@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gim/gim.h"
-#include "gim/limits.h"
+#include "gim/line_scan.h"
 #include "support/forms.h"
 #include "support/gim_rules.h"
 #include "support/lock_holder.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "contacts/contacts.h"
-#include "contacts/failure.h"
 #include "gim/gim.h"
 #include "icbm/icbm.h"
 #include "platform/system.h"
+#include "run/failure.h"
 
 static void displayHelp() {
   std::printf("To run please use;\n");

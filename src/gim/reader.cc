@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "contacts/failure.h"
+#include "gim/format.h"
 #include "gim/gim.h"
-#include "gim/limits.h"
-#include "gim/list_file.h"
+#include "gim/line_scan.h"
+#include "run/failure.h"
+#include "run/progress.h"
 #include <File.h>
 
 namespace {
@@ -49,29 +50,6 @@ int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
   if (flag < end) uinString.Append(flag + 1, static_cast<int32_t>(end - flag - 1));
   return convertUin(uinString.String());
 }
-
-// The room a buffer that lines are parsed in needs after the byte that stops
-// a scan: a scan loads a whole word at a byte it has not yet looked at, so up
-// to wordSize - 1 bytes past that stop.
-constexpr size_t scanSlack = wordSize;
-
-// Bytes that lines are parsed in, with scanSlack bytes of room of their own
-// after them. The room is no part of size(): nothing is read or copied into
-// it, so the byte that stops a scan always lies before it.
-class ScanBuffer {
- public:
-  explicit ScanBuffer(int32_t size = 0) : bytes_(static_cast<size_t>(size) + scanSlack) {}
-  char* data() { return bytes_.data(); }
-  int32_t size() const { return static_cast<int32_t>(bytes_.size() - scanSlack); }
-  // A copy of the length bytes of a text, ended by a NUL.
-  void holdText(const char* text, int32_t length) {
-    bytes_.assign(text, text + length);
-    bytes_.resize(bytes_.size() + 1 + scanSlack, '\0');
-  }
-
- private:
-  std::vector<char> bytes_;
-};
 
 // The first tab, line feed or NUL at or after p: what ends a run of a line.
 // Its last load reaches past that byte, into the room of the line's ScanBuffer.

@@ -12,12 +12,13 @@
 #include <memory>
 
 #include "contacts/contacts.h"
-#include "contacts/failure.h"
-#include "contacts/run_file.h"
+#include "gim/format.h"
 #include "gim/gim.h"
-#include "gim/limits.h"
-#include "gim/list_file.h"
+#include "gim/line_scan.h"
 #include "platform/system.h"
+#include "run/failure.h"
+#include "run/progress.h"
+#include "run/run_files.h"
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>

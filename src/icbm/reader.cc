@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "contacts/failure.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
+#include "run/failure.h"
+#include "run/progress.h"
 #include <Directory.h>
 #include <File.h>
 #include <Node.h>
@@ -104,7 +105,7 @@ void getFromICBM(int fuin) {
       contact.uin = convertUin(uin);
       personNode.Unset();
       ++counter;
-      std::printf(".");
+      printDots(1);
     }
   }
 

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "contacts/failure.h"
-#include "contacts/run_file.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
 #include "platform/system.h"
+#include "run/failure.h"
+#include "run/progress.h"
+#include "run/run_files.h"
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -303,7 +304,7 @@ void writeToICBM(int tuin) {
     status_t status = writer.Write(contact, leaf, fileName);
     if (status == B_OK) {
       ++counter;
-      std::printf(".");
+      printDots(1);
     } else {
       // Not counted, so the summary never claims a contact that is not there.
       std::printf("Error writing contact %i.\n", contact.uin);

@@ -1,8 +1,8 @@
-#include "contacts/run_file.h"
+#include "run/run_files.h"
 
 #include <sys/stat.h>
 
-#include "contacts/failure.h"
+#include "run/failure.h"
 
 status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf) {
   file_.Unset();

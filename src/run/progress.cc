@@ -1,16 +1,8 @@
-#include "gim/list_file.h"
+#include "run/progress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-
-const char gimDirectory[] = "/boot/home/config/settings/GimICQ";
-
-BString listPath(int uin) {
-  BString path(gimDirectory);
-  path << "/user-" << uin;
-  return path;
-}
 
 void printDots(int count) {
   // A block larger than the standard output's buffer goes out in one write.

@@ -1,4 +1,4 @@
-#include "contacts/failure.h"
+#include "run/failure.h"
 
 #include <signal.h>
 
