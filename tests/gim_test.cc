@@ -268,10 +268,12 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
   struct Row {
     const char* name;
     const char* fault;
+    std::string failedAt;  // the path standard error names
     const char* reason;
   } rows[] = {
-      {"the old list cannot be looked at", "open@user-2:1:13", "Permission denied"},
-      {"the new file cannot be locked", "flock:1:5", "Input/output error"},
+      {"the old list cannot be looked at", "open@user-2:1:13", gimList(2), "Permission denied"},
+      {"the new file cannot be made", "open@.user-2.rosterhop-*:1:13", gimDir(), "Permission denied"},
+      {"the new file cannot be locked", "flock:1:5", gimDir(), "Input/output error"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -281,7 +283,7 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
     ToolRun run = copyOneToTwo(root, row.fault);
     EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
               run.out);
-    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    EXPECT_EQ(failureLine(root.dir(), row.failedAt, row.reason), run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
@@ -295,7 +297,7 @@ TEST(GimListTest, WriterNeverCreatesTheGimICQDirectory) {
   const std::string tail = gimWriterStart(2) + "Error opening contact list for read / write.\n";
   ASSERT_GE(run.out.size(), tail.size()) << run.out;
   EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
-  EXPECT_EQ(failureLine(root.dir(), gimList(2), "No such file or directory"), run.err);
+  EXPECT_EQ(failureLine(root.dir(), gimDir(), "No such file or directory"), run.err);
   EXPECT_EQ(1, run.status);
   EXPECT_FALSE(root.exists(gimDir()));
 }

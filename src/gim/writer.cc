@@ -26,57 +26,6 @@
 
 namespace {
 
-// Tries for a name of the new file that no other file holds.
-constexpr int nameTries = 100;
-
-// What every new file of tuin's list is named from.
-BString newListPrefix(int tuin) {
-  BString prefix(".user-");
-  prefix << tuin << ".rosterhop-";
-  return prefix;
-}
-
-// Removes the new files that writers of this list were killed before they
-// could remove: a leftover whose lock can be taken has no writer any more.
-// A run still at work holds its lock, so its file stays. Clearing is a
-// courtesy: whatever fails here, the run goes on.
-void removeLeftovers(BDirectory& directory, int tuin) {
-  BString prefix = newListPrefix(tuin);
-  BEntry entry;
-  char name[B_FILE_NAME_LENGTH];
-  while (directory.GetNextEntry(&entry, false) == B_OK) {
-    struct stat st;
-    if (entry.GetName(name) != B_OK || std::strncmp(name, prefix.String(), prefix.Length()) != 0 ||
-        entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
-      continue;
-    BString leftover(gimDirectory);
-    leftover << "/" << name;
-    platform::FileLock lock;
-    if (lock.Take(leftover.String()) == B_OK) entry.Remove();
-  }
-}
-
-// Creates the new file in the list's directory under a name that cannot be
-// the old list's or another run's, and takes its lock: the process id tells
-// runs apart, and a leftover of a killed run with the same id, or a new file
-// another run took for one, is passed over. Its lock is held until the run
-// ends.
-status_t createNewList(BDirectory& directory, int tuin, mode_t permissions, RunFile& made) {
-  for (int attempt = 0; attempt < nameTries; ++attempt) {
-    BString leaf = newListPrefix(tuin);
-    leaf << static_cast<int>(getpid()) << "-" << attempt;
-    // Made under a umask that also keeps out everyone the old list's bits
-    // keep out, so the new file is never open to more than the old list was.
-    mode_t keptOut = ~permissions & 0777;
-    mode_t previous = umask(keptOut);
-    umask(previous | keptOut);
-    status_t status = made.Make(directory, gimDirectory, leaf.String());
-    umask(previous);
-    if (status != B_FILE_EXISTS) return status;
-  }
-  return B_FILE_EXISTS;
-}
-
 // What the new file takes from the old list: its permission bits and, where
 // the system allows, its owner and group, so that a private list stays
 // private. The old list is looked at before the new file is made, which is
@@ -229,16 +178,21 @@ void writeToGim(int tuin) {
   std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
   BString path = listPath(tuin);
   OldList old;
+  if (status_t status = lookAtOldList(path, old); status != B_OK)
+    stopRun("Error opening contact list for read / write.\n", path.String(), status);
+  // The list's directory, where the new file is made and removed by name; a
+  // failure to open it or to make the file there is the directory's.
+  const BString directoryPath(gimDirectory);
+  BDirectory directory(directoryPath.String());
+  BString leaf("user-");
+  leaf << tuin;
+  RunFiles files(directory, directoryPath, leaf.String());
   RunFile made;
-  // The list's directory, where the new file is made and removed by name.
-  BDirectory directory(gimDirectory);
-  status_t status = lookAtOldList(path, old);
-  if (status == B_OK) status = directory.InitCheck();
-  if (status == B_OK) {
-    removeLeftovers(directory, tuin);
-    status = createNewList(directory, tuin, old.permissions, made);
-  }
-  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", path.String(), status);
+  status_t status = directory.InitCheck();
+  // Made with no wider bits than the old list's, so nobody can open it in
+  // between who could not open the old list.
+  if (status == B_OK) status = files.Start(made, old.permissions);
+  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", directoryPath.String(), status);
   // Before any contact is in it.
   if ((status = keepPermissions(old, made.File())) != B_OK) failWriting(made, path, status);
 
@@ -284,9 +238,11 @@ void writeToGim(int tuin) {
   made.File().Unset();
   stopIfInterrupted(made);
   if ((status = made.Replace(path.String())) != B_OK) failWriting(made, path, status);
-  // The list is in place by now; syncing its directory only makes the rename
-  // last through a crash, so a failure here changes nothing for the user.
+  // The list is in place by now; syncing its directory and its volume only
+  // makes the rename and the list last through a crash, so a failure here
+  // changes nothing for the user.
   directory.Sync();
+  platform::syncVolume(directoryPath.String());
 
   std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);
 }

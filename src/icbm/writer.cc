@@ -67,15 +67,6 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
   return dirCreateStatus;
 }
 
-// Removes what a run made and does not keep; a file that stays is said on
-// standard error, so that the user can find it. An entry that could not be
-// set says why itself: removing it would only say it was not set.
-void removeMade(BEntry& entry, const BString& path) {
-  status_t status = entry.InitCheck();
-  if (status == B_OK) status = entry.Remove();
-  if (status != B_OK) reportFailure(path.String(), status);
-}
-
 // Gives the person file its four attributes, in this order; any other
 // attribute it carries stays. The attributes go through the open file itself,
 // so the file is opened once.
@@ -100,102 +91,53 @@ status_t writeAttributes(BFile& file, const person& contact) {
   return B_OK;
 }
 
-// The hidden files of one run in a settings directory: the run's lock file,
-// named by the run's tag, and each new person file while it is made, named
-// by the tag and the contact's UIN. The lock is held until the run ends, so
-// that no other run takes this run's files for a killed one's leftovers.
-constexpr char hiddenPrefix[] = ".rosterhop-";
-
-// The tag of a hidden name: ".rosterhop-", the process id, "-" and a number.
-// Its length, or 0 when name is no hidden file of a run.
-size_t tagLength(const char* name) {
-  if (std::strncmp(name, hiddenPrefix, sizeof hiddenPrefix - 1) != 0) return 0;
-  const char* at = name + sizeof hiddenPrefix - 1;
-  for (int part = 0; part < 2; ++part) {
-    if (part == 1 && *at++ != '-') return 0;
-    const char* digits = at;
-    while (*at >= '0' && *at <= '9') ++at;
-    if (at == digits) return 0;
-  }
-  return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
-}
-
-// Removes the hidden files that killed runs left in the settings directory:
-// a file whose run's lock can be taken, or is gone, has no writer any more.
-// A run still at work holds its lock, so its files stay. Clearing is a
-// courtesy: whatever fails here, the run goes on.
-void removeLeftovers(BDirectory& settings, const BString& settingsPath) {
-  BEntry entry;
-  char name[B_FILE_NAME_LENGTH];
-  while (settings.GetNextEntry(&entry, false) == B_OK) {
-    size_t tag;
-    if (entry.GetName(name) != B_OK || (tag = tagLength(name)) == 0) continue;
-    BString lockPath(settingsPath);
-    lockPath << "/";
-    lockPath.Append(name, static_cast<int32>(tag));
-    platform::FileLock lock;
-    status_t status = lock.Take(lockPath.String());
-    if (status == B_OK || status == B_ENTRY_NOT_FOUND) entry.Remove();
-  }
-}
-
-// Tries for a tag that no other run holds.
-constexpr int tagTries = 100;
-
 // Where and how this run writes person files.
 class PersonWriter {
  public:
   PersonWriter(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere)
-      : settingsPath_(settingsPath),
-        settings_(settingsPath.String()),
+      : settings_(settingsPath.String()),
         contacts_(contactsPath.String()),
+        contactsPath_(contactsPath),
+        files_(settings_, settingsPath),
         lookFirst_(contactsWereThere) {}
 
   // The status of the open contacts directory.
   status_t InitCheck() const { return contacts_.InitCheck(); }
 
-  // Clears what killed runs left and takes this run's lock. Without it new
-  // person files are made in place, as where the move cannot be made.
+  // Decides how new person files are made: under a hidden name in the
+  // settings directory and moved in, covered by this run's lock there; or,
+  // where the settings directory takes no file of the run's, in place.
   void Start() {
-    if (settings_.InitCheck() != B_OK) return;
-    removeLeftovers(settings_, settingsPath_);
-    for (int attempt = 0; attempt < tagTries; ++attempt) {
-      tag_.SetTo(hiddenPrefix);
-      tag_ << static_cast<int>(getpid()) << "-" << attempt;
-      status_t status = lock_.Make(settings_, settingsPath_, tag_.String());
-      if (status == B_OK) {
-        lock_.File().Unset();
-        moveIn_ = true;
-        return;
-      }
-      if (status != B_FILE_EXISTS) return;
-    }
+    moveIn_ = settings_.InitCheck() == B_OK && files_.Start(lock_) == B_OK;
+    // The lock outlives the file it is taken on.
+    if (moveIn_) lock_.File().Unset();
   }
 
   // Removes the lock file once no hidden file of this run is left.
   void Finish() {
-    if (!moveIn_) return;
-    lock_.Remove();
+    if (moveIn_) lock_.Remove();
     moveIn_ = false;
   }
 
-  // Writes the person file of contact, named leaf; fileName is its path.
-  status_t Write(const person& contact, const char* leaf, const BString& fileName) {
+  // Writes the person file of contact, named leaf.
+  status_t Write(const person& contact, const char* leaf) {
+    // Most names are taken in a contacts directory that was there.
     if (lookFirst_) {
-      // Most names are taken in a contacts directory that was there.
       status_t status = WriteExisting(contact, leaf);
       if (status != B_ENTRY_NOT_FOUND) return status;
     }
-    return moveIn_ ? WriteNew(contact, leaf, fileName) : WriteInPlace(contact, leaf, fileName);
+    status_t status = WriteNew(contact, leaf);
+    // A move cannot cross volumes, which a bind mount may hide behind one
+    // device number: this and every later file is made in place.
+    if (status == B_CROSS_DEVICE_LINK) {
+      Finish();
+      status = WriteNew(contact, leaf);
+    }
+    // Something came to the name meanwhile: it is written as it is.
+    return status == B_FILE_EXISTS ? WriteExisting(contact, leaf) : status;
   }
 
  private:
-  BString HiddenPath(const BString& name) const {
-    BString path(settingsPath_);
-    path << "/" << name;
-    return path;
-  }
-
   // Writes the person file at leaf if it is a plain file of the directory's
   // own: never through a link, which the open refuses, never into a FIFO,
   // which it does not wait for. Its data stays: it may hold someone's
@@ -210,53 +152,27 @@ class PersonWriter {
     return status;
   }
 
-  // Makes the person file whole under a hidden name, then moves it in
-  // without replacing anything. Should something be at the name by then, it
-  // is written as an existing file; should the contacts directory lie on
-  // another file system, this and every later file is made in place.
-  status_t WriteNew(const person& contact, const char* leaf, const BString& fileName) {
-    BString hidden(tag_);
-    hidden << "-" << contact.uin;
-    // Named before it is made, so that removing it takes no look on the way.
-    BEntry made(&settings_, hidden.String());
-    status_t status = made.InitCheck();
-    if (status == B_OK) status = file_.SetTo(&settings_, hidden.String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+  // Makes the person file whole, then lets it appear at leaf: under a
+  // hidden name, moved in without replacing anything; or in place, with an
+  // exclusive create, which fails for anything there. A file that cannot be
+  // completed is removed again: read back, it would be a contact without a
+  // name. B_FILE_EXISTS when something is at the name.
+  status_t WriteNew(const person& contact, const char* leaf) {
+    RunFile made;
+    status_t status = moveIn_ ? files_.Make(made, leaf) : made.Make(contacts_, contactsPath_, leaf);
     if (status != B_OK) return status;
-    status = writeAttributes(file_, contact);
-    file_.Unset();
-    if (status == B_OK) status = made.MoveTo(&contacts_, leaf, false);
-    if (status == B_OK) return B_OK;
-    removeMade(made, HiddenPath(hidden));
-    if (status == B_FILE_EXISTS) return WriteExisting(contact, leaf);
-    if (status == B_CROSS_DEVICE_LINK) {
-      Finish();
-      return WriteInPlace(contact, leaf, fileName);
-    }
+    status = writeAttributes(made.File(), contact);
+    if (status == B_OK && moveIn_) status = made.MoveIn(&contacts_, leaf);
+    if (status != B_OK) made.Remove();
     return status;
   }
 
-  // Makes the person file at its name: an exclusive create, which never
-  // follows a link and fails for anything there, then the attributes. One
-  // that cannot be completed is removed again: read back, it would be a
-  // contact without a name.
-  status_t WriteInPlace(const person& contact, const char* leaf, const BString& fileName) {
-    BEntry made(&contacts_, leaf);
-    status_t status = made.InitCheck();
-    if (status == B_OK) status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-    if (status == B_FILE_EXISTS) return WriteExisting(contact, leaf);
-    if (status != B_OK) return status;
-    status = writeAttributes(file_, contact);
-    file_.Unset();
-    if (status != B_OK) removeMade(made, fileName);
-    return status;
-  }
-
-  const BString& settingsPath_;
   BDirectory settings_;
   BDirectory contacts_;
+  const BString& contactsPath_;
+  RunFiles files_;
   const bool lookFirst_;
   bool moveIn_ = false;
-  BString tag_;
   RunFile lock_;
   BFile file_;
 };
@@ -299,20 +215,23 @@ void writeToICBM(int tuin) {
     // another file.
     char leaf[sizeof "-2147483648"];
     std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
-    fileName.SetTo(path.String(), path.Length());
-    fileName << "/" << leaf;
-    status_t status = writer.Write(contact, leaf, fileName);
+    status_t status = writer.Write(contact, leaf);
     if (status == B_OK) {
       ++counter;
       printDots(1);
     } else {
       // Not counted, so the summary never claims a contact that is not there.
       std::printf("Error writing contact %i.\n", contact.uin);
+      fileName.SetTo(path.String(), path.Length());
+      fileName << "/" << leaf;
       reportFailure(fileName.String(), status);
       anyFailed = true;
     }
   });
   writer.Finish();
+  // Whatever a sync of one file would leave out, the volume's takes in; one
+  // that fails leaves every file as written.
+  platform::syncVolume(path.String());
 
   std::printf(" Done\nWrote %i contacts\n", counter);
   if (counter > 100) {

@@ -1,5 +1,6 @@
 // What the program needs of the system beyond the Be API: telling a user
-// where and why something failed, and stopping a run only where no file is
+// where and why something failed, telling a live run's files from a dead
+// one's, making a volume durable, and stopping a run only where no file is
 // half written.
 #pragma once
 
@@ -25,13 +26,19 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the lock of the plain file at beosPath (a link is not followed)
-  // without waiting: B_OK, B_BUSY when someone else holds it, or the status
-  // of what failed.
+  // Takes the lock of the file at beosPath (a link is not followed)
+  // without waiting: B_OK, B_BUSY when someone else holds it,
+  // B_NOT_SUPPORTED when its file system has no locks, or the status of
+  // what failed.
   status_t Take(const char* beosPath);
  private:
   int fd_ = -1;
 };
+
+// Makes everything written to the volume that holds beosPath durable, all
+// of it, as no sync of one file or directory does on every file system (on
+// BFS none commits the journal): B_OK or the status of what failed.
+status_t syncVolume(const char* beosPath);
 
 // Interrupts: SIGINT, SIGTERM, SIGHUP, and SIGPIPE for a standard output
 // that has closed. Once caught, each only marks that it came; the program

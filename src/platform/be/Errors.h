@@ -25,3 +25,5 @@ constexpr status_t B_LINK_LIMIT = static_cast<status_t>(0x8000600C);
 // The host's EOVERFLOW, among the statuses of errors without one of their own
 // (Haiku's too is its EOVERFLOW).
 constexpr status_t B_BUFFER_OVERFLOW = static_cast<status_t>(0x80007000 + 75);
+// Haiku's EOPNOTSUPP: an operation the file system does not offer.
+constexpr status_t B_NOT_SUPPORTED = static_cast<status_t>(0x80007000 + 43);

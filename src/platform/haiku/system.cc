@@ -10,6 +10,8 @@
 
 #include <Errors.h>
 
+#include "platform/host_calls.h"
+
 namespace platform {
 
 std::string hostPathOf(const char* beosPath) { return beosPath ? beosPath : ""; }
@@ -25,33 +27,38 @@ std::string reasonOf(status_t status) {
 #endif
 }
 
-namespace {
+namespace host {
 
-// The status of the call that just failed: on Haiku errno is one already;
-// a host whose errno numbers are positive gives their negatives.
-status_t lastFailure() {
-  if (errno == EWOULDBLOCK) return B_BUSY;
-  if (errno == 0) return B_ERROR;
-  return errno < 0 ? errno : -errno;
-}
-
-}  // namespace
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) close(fd_);
-}
-
-status_t FileLock::Take(const char* beosPath) {
-  int fd = open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return lastFailure();
-  if (flock(fd, LOCK_EX | LOCK_NB) < 0) {
-    status_t status = lastFailure();
-    close(fd);
-    return status;
-  }
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
+status_t pathOf(const char* beosPath, std::string* host) {
+  if (!beosPath) return B_BAD_VALUE;
+  host->assign(beosPath);
   return B_OK;
 }
+
+int open(const char* hostPath, int flags) { return ::open(hostPath, flags); }
+
+int flock(int fd, int operation) { return ::flock(fd, operation); }
+
+int fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+
+int syncfs(int fd) {
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+  return ::syncfs(fd);
+#else
+  // Haiku has no sync of one volume; its sync() commits every volume's
+  // journal.
+  (void)fd;
+  sync();
+  return 0;
+#endif
+}
+
+void close(int fd) { ::close(fd); }
+
+// errno is a status already: Haiku's, also where its kits run on another
+// host, whose errno they give as Haiku's.
+status_t statusOf(int err) { return err == 0 ? B_ERROR : err; }
+
+}  // namespace host
 
 }  // namespace platform

@@ -26,6 +26,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::Chmod: return "chmod";
     case HostCall::Chown: return "chown";
     case HostCall::Lock: return "flock";
+    case HostCall::Syncfs: return "syncfs";
   }
   return "unknown";
 }

@@ -22,6 +22,7 @@ enum class HostCall {
   Chmod,     // fchmod(2)
   Chown,     // fchown(2)
   Lock,      // flock(2)
+  Syncfs,    // syncfs(2)
 };
 
 // What a host call works on: a host path, or an open descriptor. A fault

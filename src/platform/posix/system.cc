@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/host_calls.h"
 #include "platform/posix/host.h"
 
 namespace platform {
@@ -25,32 +26,34 @@ std::string reasonOf(status_t status) {
   }
 }
 
-namespace {
+namespace host {
 
-// Letting go of a lock loses nothing when the close fails.
-void closeLock(int fd) {
-  if (fd >= 0) hostCall(HostCall::Close, fd, [&] { return close(fd); });
+status_t pathOf(const char* beosPath, std::string* host) { return hostPath(beosPath, host); }
+
+int open(const char* hostPath, int flags) {
+  return hostCall(HostCall::Open, hostPath, [&] { return ::open(hostPath, flags); });
 }
 
-}  // namespace
-
-FileLock::~FileLock() { closeLock(fd_); }
-
-status_t FileLock::Take(const char* beosPath) {
-  std::string host;
-  status_t status = hostPath(beosPath, &host);
-  if (status != B_OK) return status;
-  int fd = hostCall(HostCall::Open, host.c_str(),
-                    [&] { return open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-  if (fd < 0) return statusFromErrno(errno);
-  if (hostCall(HostCall::Lock, fd, [&] { return flock(fd, LOCK_EX | LOCK_NB); }) < 0) {
-    status = errno == EWOULDBLOCK ? B_BUSY : statusFromErrno(errno);
-    closeLock(fd);
-    return status;
-  }
-  closeLock(fd_);
-  fd_ = fd;
-  return B_OK;
+int flock(int fd, int operation) {
+  return hostCall(HostCall::Lock, fd, [&] { return ::flock(fd, operation); });
 }
+
+int fstat(int fd, struct stat* st) {
+  return hostCall(HostCall::Stat, fd, [&] { return ::fstat(fd, st); });
+}
+
+int syncfs(int fd) {
+  return hostCall(HostCall::Syncfs, fd, [&] { return ::syncfs(fd); });
+}
+
+// Letting go of a lock, or of a directory once synced, loses nothing when
+// the close fails.
+void close(int fd) {
+  hostCall(HostCall::Close, fd, [&] { return ::close(fd); });
+}
+
+status_t statusOf(int err) { return statusFromErrno(err); }
+
+}  // namespace host
 
 }  // namespace platform

@@ -1,0 +1,49 @@
+// File locks, and making a volume durable: the same on every build, over
+// the host calls that each build makes its own way.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include "platform/host_calls.h"
+#include "platform/system.h"
+
+namespace platform {
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) host::close(fd_);
+}
+
+status_t FileLock::Take(const char* beosPath) {
+  std::string path;
+  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
+  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return host::statusOf(errno);
+  if (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+    const int err = errno;
+    status_t status = host::statusOf(err);
+    if (err == EWOULDBLOCK) status = B_BUSY;
+    // What file systems without locks answer: NFS without a lock manager,
+    // some FUSE and network file systems; EINVAL says so only of a plain file.
+    struct stat st;
+    if (err == ENOLCK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS ||
+        (err == EINVAL && host::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))
+      status = B_NOT_SUPPORTED;
+    host::close(fd);
+    return status;
+  }
+  if (fd_ >= 0) host::close(fd_);
+  fd_ = fd;
+  return B_OK;
+}
+
+status_t syncVolume(const char* beosPath) {
+  std::string path;
+  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
+  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return host::statusOf(errno);
+  status_t status = host::syncfs(fd) < 0 ? host::statusOf(errno) : B_OK;
+  host::close(fd);
+  return status;
+}
+
+}  // namespace platform

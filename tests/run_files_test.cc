@@ -1,0 +1,151 @@
+// The files a run makes for itself, as both writers meet them on real file
+// systems: leftovers of killed runs that stay are named, and a file system
+// without locks still takes a list, its leftovers left alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/forms.h"
+#include "support/outputs.h"
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Makes a file immutable for as long as the object lives, so that nobody,
+// root included, can remove it; false when the file system cannot.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& hostPath) : path_(hostPath) { set_ = setFlag(true); }
+  ~Immutable() {
+    if (set_) setFlag(false);
+  }
+  bool set() const { return set_; }
+
+ private:
+  bool setFlag(bool on) {
+    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return done;
+  }
+  std::string path_;
+  bool set_ = false;
+};
+
+// strace over the tool's run, with the injection given: LeakSanitizer
+// cannot work under a tracer, so a sanitized tool runs without it.
+std::vector<std::string> straceInjecting(const std::string& injection) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, "-E",
+          "ASAN_OPTIONS="s + (asan && *asan ? asan + ":"s : "") + "detect_leaks=0"};
+}
+
+// The target, and a leftover of a killed run beside it, for either form.
+struct Form {
+  const char* name;
+  bool toGim;
+  std::string leftoverDir;
+  std::string leftover;  // a killed run's file, its lock free
+};
+const Form forms[] = {
+    {"gim", true, gimDir(), ".user-2.rosterhop-99999-0"},
+    {"icbm", false, settingsDir(2), ".rosterhop-99999-0-11"},
+};
+
+const std::vector<Contact> contacts = {{11, "Ann", 1}, {22, "Ben", 0}};
+
+std::vector<std::string> argsTo(const Form& form) { return {"1", "gim", "to", "2", form.toGim ? "gim" : "icbm"}; }
+
+// What the target holds after a whole run.
+void expectWritten(const TempRoot& root, const Form& form) {
+  if (form.toGim) {
+    EXPECT_EQ(gimListText(contacts), root.readFile(gimList(2)));
+  } else {
+    EXPECT_EQ(writtenAttrs("Ann", true), rawAttrs(root.host(contactsDir(2) + "/11")));
+    EXPECT_EQ(writtenAttrs("Ben", false), rawAttrs(root.host(contactsDir(2) + "/22")));
+  }
+}
+
+// A leftover that stays, its removal refused or its run not to be judged
+// (another user's file, say), is named on standard error with the reason;
+// the run goes on as ever.
+TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
+  struct Row {
+    const char* name;
+    std::string fault;  // on the seam; none: the leftover is made immutable
+    const char* reason;
+  } rows[] = {
+      {"its removal is refused", "", "Operation not permitted"},
+      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "Permission denied"},
+  };
+  for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
+    for (const Form& form : forms) {
+      SCOPED_TRACE(form.name + ": "s + row.name);
+      TempRoot root;
+      root.writeFile(gimList(1), gimListText(contacts));
+      root.makeDirs(form.leftoverDir);
+      const std::string leftover = form.leftoverDir + "/" + form.leftover;
+      root.writeFile(leftover, "part");
+      Immutable stays(root.host(row.fault.empty() ? leftover : "/none"));
+      if (row.fault.empty() && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
+
+      ToolRun run = row.fault.empty() ? runTool(argsTo(form), root.dir())
+                                      : runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
+                                                ROSTERHOP_FAULTY_BINARY);
+
+      EXPECT_EQ(0, run.status) << run.out;
+      EXPECT_EQ(failureLine(root.dir(), leftover, row.reason), run.err);
+      EXPECT_EQ("part", root.readFile(leftover));
+      expectWritten(root, form);
+    }
+  }
+}
+
+// Where the file system has no locks (NFS without a lock manager, some FUSE
+// and network file systems), the list is written all the same, and nothing
+// is said; but a leftover is left alone, since its run cannot be judged.
+TEST(RunFilesTest, WritersWorkWithoutLocksAndLeaveLeftoversAlone) {
+  for (const char* err : {"ENOLCK", "EOPNOTSUPP", "ENOSYS", "EINVAL"}) {
+    for (const Form& form : forms) {
+      SCOPED_TRACE(form.name + " without locks: "s + err);
+      const std::string leftover = form.leftoverDir + "/" + form.leftover;
+      auto lay = [&](const TempRoot& root) {
+        root.writeFile(gimList(1), gimListText(contacts));
+        root.makeDirs(form.leftoverDir);
+        if (form.toGim) root.writeFile(gimList(2), "O9\tOld\n");
+        root.writeFile(leftover, "part");
+      };
+      TempRoot locking;
+      lay(locking);
+      ToolRun reference = runTool(argsTo(form), locking.dir());
+      TempRoot root;
+      lay(root);
+
+      ToolRun run = runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY, straceInjecting("flock:error="s + err));
+
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ(reference.out, run.out);
+      EXPECT_EQ("", run.err);
+      expectWritten(root, form);
+      const std::set<std::string> expected = form.toGim ? std::set<std::string>{"user-1", "user-2", form.leftover}
+                                                        : std::set<std::string>{"contacts", form.leftover};
+      EXPECT_EQ(expected, entriesOf(root.host(form.leftoverDir)));
+    }
+  }
+}
+
+}  // namespace
