@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,14 +43,6 @@ class Immutable {
   std::string path_;
   bool set_ = false;
 };
-
-// strace over the tool's run, with the injection given: LeakSanitizer
-// cannot work under a tracer, so a sanitized tool runs without it.
-std::vector<std::string> straceInjecting(const std::string& injection) {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, "-E",
-          "ASAN_OPTIONS="s + (asan && *asan ? asan + ":"s : "") + "detect_leaks=0"};
-}
 
 // The target, and a leftover of a killed run beside it, for either form.
 struct Form {

@@ -1,5 +1,7 @@
 #include "support/run_tool.h"
 
+#include <cstdlib>
+
 const char usageText[] =
     "\n"
     "To run please use;\n"
@@ -19,4 +21,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
   ToolRun run = runProcess(buildCommand(args, build, under), root, env);
   run.err = boot.outside(run.err);
   return run;
+}
+
+std::vector<std::string> straceInjecting(const std::string& injection) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = "ASAN_OPTIONS=";
+  if (asan && *asan) asanOptions += std::string(asan) + ":";
+  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + injection, "-E", asanOptions + "detect_leaks=0"};
 }

@@ -18,5 +18,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
                 const std::vector<std::string>& env = {}, const ToolBuild& build = ROSTERHOP_BINARY,
                 const std::vector<std::string>& under = {});
 
+// strace over the tool's run, one system call made to fail as injection
+// says ("flock:error=ENOLCK"): a program to run the tool by, on either
+// build. LeakSanitizer cannot work under a tracer, so a sanitized tool runs
+// without it.
+std::vector<std::string> straceInjecting(const std::string& injection);
+
 // The output of a run that stopped at once with the usage text.
 extern const char usageText[];
