@@ -15,7 +15,8 @@
 // not, the same made under a hidden name beside the contacts directory and
 // one move that replaces nothing, the least a file needs to appear whole or
 // not at all. In a contacts directory that was there, a name is tried first.
-// Nothing else: no output, no checks beyond the calls' own results.
+// Either target's volume is then synced whole, as the tool makes its "Done"
+// durable. Nothing else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,8 +62,8 @@ int writeGim(const std::string& list, const std::string& target) {
   int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
   if (write(fd, list.data(), list.size()) != static_cast<ssize_t>(list.size())) return 1;
-  if (fsync(fd) != 0 || close(fd) != 0) return 1;
-  return rename(fresh.c_str(), target.c_str()) == 0 ? 0 : 1;
+  if (fsync(fd) != 0 || rename(fresh.c_str(), target.c_str()) != 0) return 1;
+  return syncfs(fd) == 0 && close(fd) == 0 ? 0 : 1;
 }
 
 // One person file, as the tool writes it: one that is there in place, one
@@ -101,7 +102,7 @@ int writeIcbm(const std::string& list, const std::string& contactsDir) {
       return 1;
     start = end + 1;
   }
-  return close(dirFd) == 0 && close(settingsFd) == 0 ? 0 : 1;
+  return syncfs(dirFd) == 0 && close(dirFd) == 0 && close(settingsFd) == 0 ? 0 : 1;
 }
 
 }  // namespace
