@@ -139,4 +139,22 @@ TEST(RunFilesTest, WritersWorkWithoutLocksAndLeaveLeftoversAlone) {
   }
 }
 
+// A settings directory that takes no new file (immutable here; read-only or
+// another user's alike) while its contacts directory does: the run's own
+// files cannot lie there, so each new person file is made in place.
+TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
+  TempRoot root;
+  root.writeFile(gimList(1), gimListText(contacts));
+  root.makeDirs(contactsDir(2));
+  Immutable closed(root.host(settingsDir(2)));
+  if (!closed.set()) GTEST_SKIP() << "the file system makes no directory immutable";
+
+  ToolRun run = runTool(argsTo(forms[1]), root.dir());
+
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
+  expectWritten(root, forms[1]);
+  EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+}
+
 }  // namespace
