@@ -235,7 +235,7 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
       {"the second of two writes", numberedList(3000), "write@" + newList + ":2:28", false, "No space left on device"},
       {"the sync", "o1\tA\nO2\tB\n", "fsync@" + newList + ":1:5", false, "Input/output error"},
       {"the rename", "o1\tA\nO2\tB\n", "rename@" + newList + ":1:5", false, "Input/output error"},
-      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod@" + newList + ":1:1", true, "Permission denied"},
+      {"keeping the permission bits", "o1\tA\nO2\tB\n", "chmod@" + newList + ":1:1", true, "Operation not permitted"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

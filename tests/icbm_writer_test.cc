@@ -132,6 +132,7 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
       {"ENOENT", "mkdir@contacts:1:2", "The specified path does not exist or is an empty string.\n",
        "No such file or directory"},
       {"EIO", "mkdir@contacts:1:5", "A file system error prevented the operation.\n", "Input/output error"},
+      {"EBADF", "mkdir@contacts:1:9", "A file system error prevented the operation.\n", "Bad file descriptor"},
       // Said to be there, yet it is not: the open says what is wrong.
       {"EEXIST", "mkdir@contacts:1:17", "The file specified by path already exists. (This is okay)\n",
        "No such file or directory"},
@@ -140,12 +141,12 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
       {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n", "File name too long"},
       {"ENOMEM", "mkdir@contacts:1:12", "Insufficient memory to perform the operation.\n", "Cannot allocate memory"},
       {"EMFILE", "mkdir@contacts:1:24", "All file descriptors are in use (too many open files).\n", "Too many open files"},
-      {"ENFILE", "mkdir@contacts:1:23", "All file descriptors are in use (too many open files).\n", "Too many open files"},
+      {"ENFILE", "mkdir@contacts:1:23", "Hrmm\n", "Too many open files in system"},
       {"EISDIR", "mkdir@contacts:1:21", "Can't replace a directory with a file.\n", "Is a directory"},
       {"ENOTDIR", "mkdir@contacts:1:20", "A component of the path is not a directory.\n", "Not a directory"},
       {"EROFS", "mkdir@contacts:1:30", "The volume is read-only.\n", "Read-only file system"},
       {"EACCES", "mkdir@contacts:1:13", "Create access is denied in the specified path.\n", "Permission denied"},
-      {"EPERM", "mkdir@contacts:1:1", "Create access is denied in the specified path.\n", "Permission denied"},
+      {"EPERM", "mkdir@contacts:1:1", "The volume is read-only.\n", "Operation not permitted"},
       {"ENOSPC", "mkdir@contacts:1:28", "Hrmm\n", "No space left on device"},
   };
   for (const Row& row : rows) {

@@ -249,7 +249,7 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
       {"shorter than a type", &open, "short", 0, B_ENTRY_NOT_FOUND},
       {"a type and no data", &open, "typeOnly", 0, B_OK},
       {"outside the attributes' namespace", &open, "foreign", 0, B_ENTRY_NOT_FOUND},
-      {"unreadable", &open, "typeOnly", EIO, B_FILE_ERROR},
+      {"unreadable", &open, "typeOnly", EIO, B_IO_ERROR},
       {"unreadable in a way of its own", &open, "typeOnly", ENOTSUP, platform::statusFromErrno(ENOTSUP)},
       {"node not open", &closed, "typeOnly", 0, B_NO_INIT},
   };
@@ -636,7 +636,7 @@ TEST_F(Storage, DirectoryReadsAnswerAFailedHostReadAsHaikusDo) {
     int err;
     int32 result;
   } rows[] = {
-      {"GetNextDirents, EIO", true, EIO, B_FILE_ERROR},
+      {"GetNextDirents, EIO", true, EIO, B_IO_ERROR},
       {"GetNextDirents, ENOMEM", true, ENOMEM, B_NO_MEMORY},
       {"GetNextDirents, removed", true, ENOENT, 0},
       {"GetNextEntry, EIO", false, EIO, B_ENTRY_NOT_FOUND},
@@ -807,7 +807,7 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
     if (call == HostCall::Unlink && !unlinked) return (unlinked = true), EPERM;
     return 0;
   });
-  EXPECT_EQ(entry.MoveTo(&contacts, "11"), B_PERMISSION_DENIED);
+  EXPECT_EQ(entry.MoveTo(&contacts, "11"), B_NOT_ALLOWED);
   EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{});
   EXPECT_EQ(root.readFile("/boot/home/.new"), "new");
   // Nothing to move, or nowhere to.
@@ -891,39 +891,39 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
       {"open", HostCall::Open, EMFILE, B_NO_MORE_FDS,
        [] { return BFile("/boot/home/new", createErase).InitCheck(); },
        [&] { return root.exists("/boot/home/new"); }},
-      {"write", HostCall::Write, EIO, B_FILE_ERROR,
+      {"write", HostCall::Write, EIO, B_IO_ERROR,
        [] { return static_cast<status_t>(BFile("/boot/home/list", B_WRITE_ONLY).Write("new", 3)); },
        [&] { return root.readFile("/boot/home/list") != "list"; }},
-      {"read", HostCall::Read, EIO, B_FILE_ERROR,
+      {"read", HostCall::Read, EIO, B_IO_ERROR,
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},
-      {"fsync", HostCall::Fsync, EIO, B_FILE_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
-      {"setxattr", HostCall::SetXattr, ENOSPC, platform::statusFromErrno(ENOSPC),
+      {"fsync", HostCall::Fsync, EIO, B_IO_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
+      {"setxattr", HostCall::SetXattr, ENOSPC, B_DEVICE_FULL,
        [] { return static_cast<status_t>(BNode("/boot/home/list").WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
        [&] { return raw("/boot/home/list", "nick") != cstr + "A"; }},
       {"getxattr", HostCall::GetXattr, ENOMEM, B_NO_MEMORY,
        [&] { return static_cast<status_t>(BNode("/boot/home/list").ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
-      {"mkdir", HostCall::Mkdir, EROFS, B_NOT_ALLOWED,
+      {"mkdir", HostCall::Mkdir, EROFS, B_READ_ONLY_DEVICE,
        [] { return BDirectory().CreateDirectory("/boot/home/dir", nullptr); },
        [&] { return root.exists("/boot/home/dir"); }},
       {"rename", HostCall::Rename, EBUSY, B_BUSY,
        [] { return BEntry("/boot/home/list").Rename("/boot/home/moved", true); },
        [&] { return root.exists("/boot/home/moved"); }},
-      {"unlink", HostCall::Unlink, EPERM, B_PERMISSION_DENIED, [] { return BEntry("/boot/home/list").Remove(); },
+      {"unlink", HostCall::Unlink, EPERM, B_NOT_ALLOWED, [] { return BEntry("/boot/home/list").Remove(); },
        [&] { return !root.exists("/boot/home/list"); }},
-      {"readdir", HostCall::ReadDir, EIO, B_FILE_ERROR,
+      {"readdir", HostCall::ReadDir, EIO, B_IO_ERROR,
        [] {
          dirent entries[4];
          return BDirectory("/boot/home").GetNextDirents(entries, sizeof entries);
        },
        nullptr},
       {"stat", HostCall::Stat, ELOOP, B_LINK_LIMIT, [] { return BEntry("/boot/home/list").InitCheck(); }, nullptr},
-      {"chmod", HostCall::Chmod, EPERM, B_PERMISSION_DENIED,
+      {"chmod", HostCall::Chmod, EPERM, B_NOT_ALLOWED,
        [] { return BNode("/boot/home/list").SetPermissions(0600); },
        [&] {
          struct stat st;
          return stat(root.host("/boot/home/list").c_str(), &st) != 0 || (st.st_mode & 0777) == 0600;
        }},
-      {"chown", HostCall::Chown, EPERM, B_PERMISSION_DENIED, [] { return BNode("/boot/home/list").SetOwner(0); },
+      {"chown", HostCall::Chown, EPERM, B_NOT_ALLOWED, [] { return BNode("/boot/home/list").SetOwner(0); },
        nullptr},
   };
   for (const Row& row : rows) {

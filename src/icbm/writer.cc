@@ -50,6 +50,8 @@ constexpr CreationMessage creationReport[] = {
     {B_NOT_A_DIRECTORY, "A component of the path is not a directory.\n"},
     {B_NOT_ALLOWED, "The volume is read-only.\n"},
     {B_PERMISSION_DENIED, "Create access is denied in the specified path.\n"},
+    {B_READ_ONLY_DEVICE, "The volume is read-only.\n"},
+    {B_IO_ERROR, "A file system error prevented the operation.\n"},
 };
 
 // Creates one directory and prints what became of it; only the success

@@ -15,6 +15,17 @@ target_link_libraries(rosterhop_kit_probe PRIVATE rosterhop_kit_core)
 target_compile_definitions(rosterhop_tests PRIVATE ROSTERHOP_KIT_PROBE="$<TARGET_FILE:rosterhop_kit_probe>")
 add_dependencies(rosterhop_tests rosterhop_kit_probe)
 
+# The status of every host errno and its reason, on each build.
+add_executable(rosterhop_status_probe tests/probe/status_probe.cc)
+target_link_libraries(rosterhop_status_probe PRIVATE rosterhop_platform)
+add_executable(rosterhop_kit_status_probe tests/probe/status_probe.cc)
+target_compile_definitions(rosterhop_kit_status_probe PRIVATE ROSTERHOP_PROBE_KIT)
+target_link_libraries(rosterhop_kit_status_probe PRIVATE rosterhop_kit_core)
+target_compile_definitions(rosterhop_tests PRIVATE
+  ROSTERHOP_STATUS_PROBE="$<TARGET_FILE:rosterhop_status_probe>"
+  ROSTERHOP_KIT_STATUS_PROBE="$<TARGET_FILE:rosterhop_kit_status_probe>")
+add_dependencies(rosterhop_tests rosterhop_status_probe rosterhop_kit_status_probe)
+
 # What the kit's build does not run again: the tests that call our layer
 # in-process rather than the binary, those that inject a fault, and those
 # above, which choose their builds themselves.
@@ -31,7 +42,7 @@ set(kit_excluded
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
   IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
   Runs/InterruptTest.*
-  InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.*)
+  InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.* StatusTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests
   TEST_PREFIX "kit."

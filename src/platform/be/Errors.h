@@ -7,23 +7,45 @@
 // platform's own, written as 32-bit two's complement.
 constexpr status_t B_OK = 0;
 constexpr status_t B_ERROR = -1;
-constexpr status_t B_NO_MEMORY = static_cast<status_t>(0x80000000);
-constexpr status_t B_PERMISSION_DENIED = static_cast<status_t>(0x80000002);
-constexpr status_t B_BAD_VALUE = static_cast<status_t>(0x80000005);
-constexpr status_t B_BUSY = static_cast<status_t>(0x8000000E);
-constexpr status_t B_NOT_ALLOWED = static_cast<status_t>(0x8000000F);
-constexpr status_t B_NO_INIT = static_cast<status_t>(0x80000019);
-constexpr status_t B_FILE_ERROR = static_cast<status_t>(0x80006000);
-constexpr status_t B_FILE_EXISTS = static_cast<status_t>(0x80006002);
-constexpr status_t B_ENTRY_NOT_FOUND = static_cast<status_t>(0x80006003);
-constexpr status_t B_NAME_TOO_LONG = static_cast<status_t>(0x80006004);
-constexpr status_t B_NOT_A_DIRECTORY = static_cast<status_t>(0x80006005);
-constexpr status_t B_IS_A_DIRECTORY = static_cast<status_t>(0x80006009);
-constexpr status_t B_NO_MORE_FDS = static_cast<status_t>(0x8000600A);
-constexpr status_t B_CROSS_DEVICE_LINK = static_cast<status_t>(0x8000600B);
-constexpr status_t B_LINK_LIMIT = static_cast<status_t>(0x8000600C);
-// The host's EOVERFLOW, among the statuses of errors without one of their own
-// (Haiku's too is its EOVERFLOW).
-constexpr status_t B_BUFFER_OVERFLOW = static_cast<status_t>(0x80007000 + 75);
-// Haiku's EOPNOTSUPP: an operation the file system does not offer.
-constexpr status_t B_NOT_SUPPORTED = static_cast<status_t>(0x80007000 + 43);
+
+constexpr status_t B_GENERAL_ERROR_BASE = static_cast<status_t>(0x80000000);
+constexpr status_t B_OS_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x1000;
+constexpr status_t B_STORAGE_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x6000;
+// The platform's own numbers for the POSIX errors that have no Be status.
+constexpr status_t B_POSIX_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x7000;
+
+constexpr status_t B_NO_MEMORY = B_GENERAL_ERROR_BASE + 0;
+constexpr status_t B_IO_ERROR = B_GENERAL_ERROR_BASE + 1;
+constexpr status_t B_PERMISSION_DENIED = B_GENERAL_ERROR_BASE + 2;
+constexpr status_t B_BAD_VALUE = B_GENERAL_ERROR_BASE + 5;
+constexpr status_t B_TIMED_OUT = B_GENERAL_ERROR_BASE + 9;
+constexpr status_t B_INTERRUPTED = B_GENERAL_ERROR_BASE + 10;
+constexpr status_t B_WOULD_BLOCK = B_GENERAL_ERROR_BASE + 11;
+constexpr status_t B_NO_INIT = B_GENERAL_ERROR_BASE + 13;
+constexpr status_t B_BUSY = B_GENERAL_ERROR_BASE + 14;
+constexpr status_t B_NOT_ALLOWED = B_GENERAL_ERROR_BASE + 15;
+
+constexpr status_t B_BAD_ADDRESS = B_OS_ERROR_BASE + 0x301;
+constexpr status_t B_NOT_AN_EXECUTABLE = B_OS_ERROR_BASE + 0x302;
+
+constexpr status_t B_FILE_ERROR = B_STORAGE_ERROR_BASE + 0;
+constexpr status_t B_FILE_EXISTS = B_STORAGE_ERROR_BASE + 2;
+constexpr status_t B_ENTRY_NOT_FOUND = B_STORAGE_ERROR_BASE + 3;
+constexpr status_t B_NAME_TOO_LONG = B_STORAGE_ERROR_BASE + 4;
+constexpr status_t B_NOT_A_DIRECTORY = B_STORAGE_ERROR_BASE + 5;
+constexpr status_t B_DIRECTORY_NOT_EMPTY = B_STORAGE_ERROR_BASE + 6;
+constexpr status_t B_DEVICE_FULL = B_STORAGE_ERROR_BASE + 7;
+constexpr status_t B_READ_ONLY_DEVICE = B_STORAGE_ERROR_BASE + 8;
+constexpr status_t B_IS_A_DIRECTORY = B_STORAGE_ERROR_BASE + 9;
+constexpr status_t B_NO_MORE_FDS = B_STORAGE_ERROR_BASE + 10;
+constexpr status_t B_CROSS_DEVICE_LINK = B_STORAGE_ERROR_BASE + 11;
+constexpr status_t B_LINK_LIMIT = B_STORAGE_ERROR_BASE + 12;
+constexpr status_t B_BUSTED_PIPE = B_STORAGE_ERROR_BASE + 13;
+
+// Statuses that are the platform's numbers for POSIX errors.
+constexpr status_t B_TOO_MANY_ARGS = B_POSIX_ERROR_BASE + 1;              // E2BIG
+constexpr status_t B_FILE_TOO_LARGE = B_POSIX_ERROR_BASE + 4;             // EFBIG
+constexpr status_t B_DEVICE_NOT_FOUND = B_POSIX_ERROR_BASE + 7;           // ENODEV
+constexpr status_t B_RESULT_NOT_REPRESENTABLE = B_POSIX_ERROR_BASE + 17;  // ERANGE
+constexpr status_t B_BUFFER_OVERFLOW = B_POSIX_ERROR_BASE + 41;           // EOVERFLOW
+constexpr status_t B_NOT_SUPPORTED = B_POSIX_ERROR_BASE + 43;             // EOPNOTSUPP

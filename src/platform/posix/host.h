@@ -10,11 +10,11 @@
 
 namespace platform {
 
-// The one translation of a host errno into a status. A call that failed is
-// never a success: errno 0 gives B_ERROR. An errno without a Be status of
-// its own is kept inside the status, so that its reason can still be told.
+// The one translation of a host errno into a status, Haiku's for it. A call
+// that failed is never a success: errno 0 gives B_ERROR. An errno Haiku has
+// no status for gives its negative, as Haiku's host kit does.
 status_t statusFromErrno(int err);
-// The errno a status stands for, or 0 when it stands for none.
+// The host errno a status stands for, or 0 when it stands for none.
 int errnoFromStatus(status_t status);
 
 // Set by setFaultHook; null in the tool as shipped.

@@ -6,39 +6,117 @@ namespace platform {
 
 namespace {
 
-// Host errors that have a Be status of their own; the first errno listed for
-// a status is the one it stands for.
+// Every host errno that has a status of Haiku's, as Haiku's host kit maps
+// it, read both ways: an errno takes its first row's status, and a status
+// stands for its row's errno.
 struct ErrnoStatus {
   int err;
   status_t status;
 };
 
-constexpr ErrnoStatus errnoStatuses[] = {
-    {EEXIST, B_FILE_EXISTS},      {ENOENT, B_ENTRY_NOT_FOUND},  {ENOTDIR, B_NOT_A_DIRECTORY},
-    {EISDIR, B_IS_A_DIRECTORY},   {EACCES, B_PERMISSION_DENIED}, {EPERM, B_PERMISSION_DENIED},
-    {EROFS, B_NOT_ALLOWED},       {ENAMETOOLONG, B_NAME_TOO_LONG}, {ELOOP, B_LINK_LIMIT},
-    {EMFILE, B_NO_MORE_FDS},      {ENFILE, B_NO_MORE_FDS},      {ENOMEM, B_NO_MEMORY},
-    {EBUSY, B_BUSY},              {EINVAL, B_BAD_VALUE},        {EIO, B_FILE_ERROR},
-    {EXDEV, B_CROSS_DEVICE_LINK},
-};
+// Haiku numbers the POSIX errors that have no Be status of their own in a
+// list of its own: this is the nth.
+constexpr status_t posixError(int n) { return B_POSIX_ERROR_BASE + n; }
 
-// Any other errno is carried in a range of statuses of its own.
-constexpr status_t otherErrnoBase = static_cast<status_t>(0x80007000);
-constexpr int otherErrnoLimit = 0x1000;
+constexpr ErrnoStatus errnoStatuses[] = {
+    {EPERM, B_NOT_ALLOWED},
+    {ENOENT, B_ENTRY_NOT_FOUND},
+    {ESRCH, posixError(13)},
+    {EINTR, B_INTERRUPTED},
+    {EIO, B_IO_ERROR},
+    {ENXIO, posixError(11)},
+    {E2BIG, B_TOO_MANY_ARGS},
+    {ENOEXEC, B_NOT_AN_EXECUTABLE},
+    {EBADF, B_FILE_ERROR},
+    {ECHILD, posixError(2)},
+    {EAGAIN, B_WOULD_BLOCK},  // EWOULDBLOCK too
+    {ENOMEM, B_NO_MEMORY},
+    {EACCES, B_PERMISSION_DENIED},
+    {EFAULT, B_BAD_ADDRESS},
+    {EBUSY, B_BUSY},
+    {EEXIST, B_FILE_EXISTS},
+    {EXDEV, B_CROSS_DEVICE_LINK},
+    {ENODEV, B_DEVICE_NOT_FOUND},
+    {ENOTDIR, B_NOT_A_DIRECTORY},
+    {EISDIR, B_IS_A_DIRECTORY},
+    {EINVAL, B_BAD_VALUE},
+    {ENFILE, posixError(6)},
+    {EMFILE, B_NO_MORE_FDS},
+    {ENOTTY, posixError(10)},
+    {ETXTBSY, posixError(59)},
+    {EFBIG, B_FILE_TOO_LARGE},
+    {ENOSPC, B_DEVICE_FULL},
+    {ESPIPE, posixError(12)},
+    {EROFS, B_READ_ONLY_DEVICE},
+    {EMLINK, posixError(5)},
+    {EPIPE, B_BUSTED_PIPE},
+    {EDOM, posixError(16)},
+    {ERANGE, B_RESULT_NOT_REPRESENTABLE},
+    {EDEADLK, posixError(3)},
+    {ENAMETOOLONG, B_NAME_TOO_LONG},
+    {ENOLCK, posixError(8)},
+    {ENOSYS, posixError(9)},
+    {ENOTEMPTY, B_DIRECTORY_NOT_EMPTY},
+    {ELOOP, B_LINK_LIMIT},
+    {ENOMSG, posixError(39)},
+    {EIDRM, posixError(50)},
+    {ENOSTR, posixError(55)},
+    {ENODATA, posixError(52)},
+    {ETIME, posixError(58)},
+    {ENOSR, posixError(54)},
+    {ENOLINK, posixError(53)},
+    {EPROTO, posixError(57)},
+    {EMULTIHOP, posixError(51)},
+    {EBADMSG, posixError(46)},
+    {EOVERFLOW, B_BUFFER_OVERFLOW},
+    {EILSEQ, posixError(38)},
+    {ENOTSOCK, posixError(44)},
+    {EDESTADDRREQ, posixError(48)},
+    {EMSGSIZE, posixError(42)},
+    {EPROTOTYPE, posixError(18)},
+    {ENOPROTOOPT, posixError(34)},
+    {EPROTONOSUPPORT, posixError(19)},
+    // One errno on this host; the kit gives it ENOTSUP's status, and takes
+    // either status back to it.
+    {ENOTSUP, posixError(56)},
+    {EOPNOTSUPP, B_NOT_SUPPORTED},
+    {EPFNOSUPPORT, posixError(20)},
+    {EAFNOSUPPORT, posixError(21)},
+    {EADDRINUSE, posixError(22)},
+    {EADDRNOTAVAIL, posixError(23)},
+    {ENETDOWN, posixError(24)},
+    {ENETUNREACH, posixError(25)},
+    {ENETRESET, posixError(26)},
+    {ECONNABORTED, posixError(27)},
+    {ECONNRESET, posixError(28)},
+    {ENOBUFS, posixError(35)},
+    {EISCONN, posixError(29)},
+    {ENOTCONN, posixError(30)},
+    {ESHUTDOWN, posixError(31)},
+    {ETIMEDOUT, B_TIMED_OUT},
+    {ECONNREFUSED, posixError(32)},
+    {EHOSTDOWN, posixError(45)},
+    {EHOSTUNREACH, posixError(33)},
+    {EALREADY, posixError(37)},
+    {EINPROGRESS, posixError(36)},
+    {ESTALE, posixError(40)},
+    {EDQUOT, posixError(49)},
+    {ECANCELED, posixError(47)},
+};
 
 }  // namespace
 
 status_t statusFromErrno(int err) {
+  if (err == 0) return B_ERROR;
   for (const ErrnoStatus& row : errnoStatuses)
     if (row.err == err) return row.status;
-  if (err > 0 && err < otherErrnoLimit) return otherErrnoBase + err;
-  return B_ERROR;
+  // As the kit does: the errno negated, which no status of Haiku's is.
+  return err > 0 ? -err : err;
 }
 
 int errnoFromStatus(status_t status) {
   for (const ErrnoStatus& row : errnoStatuses)
     if (row.status == status) return row.err;
-  if (status > otherErrnoBase && status < otherErrnoBase + otherErrnoLimit) return status - otherErrnoBase;
   return 0;
 }
 

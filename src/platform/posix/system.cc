@@ -16,14 +16,11 @@ std::string hostPathOf(const char* beosPath) {
   return hostPath(beosPath, &host) == B_OK ? host : std::string(beosPath ? beosPath : "");
 }
 
+// As Haiku's host kit tells it: the host's reason for the errno the status
+// stands for, or for the status itself as a number when it stands for none.
 std::string reasonOf(status_t status) {
   int err = errnoFromStatus(status);
-  if (err != 0) return std::strerror(err);
-  switch (status) {
-    case B_NO_INIT: return "Not initialized";
-    case B_ERROR: return "General system error";
-    default: return "Unknown error " + std::to_string(status);
-  }
+  return std::strerror(err != 0 ? err : status);
 }
 
 namespace host {
