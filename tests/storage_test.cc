@@ -211,7 +211,9 @@ TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
       {"first byte only", 0, 1, 1, "A"},
       {"from an offset", 3, 10, 2, "ce"},
       {"offset at the end", 5, 10, 0, ""},
-      {"offset past the end", 100, 10, 0, ""},
+      {"offset past the end", 6, 10, B_BAD_VALUE, ""},
+      {"asking past the most an attribute holds", 0, 40961, B_BAD_VALUE, ""},
+      {"from an offset past it", 40000, 961, B_BAD_VALUE, ""},
       {"negative offset", -1, 10, B_BAD_VALUE, ""},
   };
   for (const Row& row : rows) {
@@ -222,8 +224,12 @@ TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
     EXPECT_EQ(std::string(buffer, row.bytes.size()), row.bytes);
     EXPECT_EQ(buffer[row.bytes.size()], '?');
   }
-  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 1, "x", 1), B_BAD_VALUE);
-  EXPECT_EQ(raw("/boot/home/person", "nick"), cstr + "Alice");
+  EXPECT_EQ(node.ReadAttr("nick", 0, 0, nullptr, 0), B_BAD_VALUE);
+  // A write at an offset puts zero bytes before the data, as Haiku's host
+  // kit does.
+  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 2, "x", 1), 1);
+  EXPECT_EQ(raw("/boot/home/person", "nick"), cstr + std::string("\0\0x", 3));
+  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 0, nullptr, 0), B_BAD_VALUE);
 }
 
 TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
@@ -251,7 +257,7 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
       {"outside the attributes' namespace", &open, "foreign", 0, B_ENTRY_NOT_FOUND},
       {"unreadable", &open, "typeOnly", EIO, B_FILE_ERROR},
       {"unreadable in a way of its own", &open, "typeOnly", ENOTSUP, platform::statusFromErrno(ENOTSUP)},
-      {"node not open", &closed, "typeOnly", 0, B_NO_INIT},
+      {"node not open", &closed, "typeOnly", 0, B_FILE_ERROR},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -551,8 +557,6 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
   ASSERT_EQ(dir.InitCheck(), B_OK);
   std::vector<std::string> listed = listAll(root, dir, "/boot/home/contacts");
   EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), entries);
-  BEntry entry;
-  EXPECT_EQ(dir.GetNextEntry(&entry, true), B_BAD_VALUE);
   BDirectory top("/");
   EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
 
@@ -678,7 +682,7 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
       {"an absolute path", &home, "/boot/home/file", B_OK, "file"},
       {"no directory", nullptr, "file", B_BAD_VALUE, nullptr},
       {"a directory not open", &unset, "file", B_BAD_VALUE, nullptr},
-      {"an empty name", &home, "", B_BAD_VALUE, nullptr},
+      {"an empty name: the directory itself", &home, "", B_OK, "home"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -691,7 +695,6 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
     }
   }
   BEntry entry;
-  EXPECT_EQ(entry.SetTo(&home, "file", true), B_BAD_VALUE);
   ASSERT_EQ(entry.SetTo(&home, "file"), B_OK);
   EXPECT_TRUE(entry.Exists());
   EXPECT_EQ(entry.Remove(), B_OK);
@@ -718,7 +721,8 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
       {"missing parent", "/boot/none/file", false, B_ENTRY_NOT_FOUND, false},
       {"parent is a file", "/boot/home/file/x", false, B_NOT_A_DIRECTORY, false},
       {"empty", "", false, B_ENTRY_NOT_FOUND, false},
-      {"following a link", "/boot/home/file", true, B_BAD_VALUE, false},
+      {"following no link", "/boot/home/file", true, B_OK, true},
+      {"following no link to nothing", "/boot/home/none", true, B_OK, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -726,7 +730,7 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
     EXPECT_EQ(entry.InitCheck(), row.status);
     EXPECT_EQ(entry.Exists(), row.exists);
     char name[256] = "unset";
-    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : row.status);
+    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : B_NO_INIT);
     if (row.status == B_OK) {
       EXPECT_EQ(name, row.path.substr(row.path.rfind('/') + 1));
     }
@@ -853,10 +857,14 @@ TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
   entry.Unset();
+  // As Haiku's: a change of what is not set is a file error.
   mode_t permissions = 0;
   EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(entry.SetPermissions(0600), B_NO_INIT);
-  EXPECT_EQ(node.Sync(), B_NO_INIT);
+  EXPECT_EQ(BNode("/boot/none").GetPermissions(&permissions), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(entry.GetPermissions(&permissions), B_NO_INIT);
+  EXPECT_EQ(entry.SetPermissions(0600), B_FILE_ERROR);
+  EXPECT_EQ(node.SetPermissions(0600), B_FILE_ERROR);
+  EXPECT_EQ(node.Sync(), B_FILE_ERROR);
 }
 
 TEST_F(Storage, PathsLieBeneathTheRootNamedAtEachCall) {
