@@ -19,7 +19,7 @@ add_dependencies(rosterhop_tests rosterhop_kit_probe)
 # in-process rather than the binary, those that inject a fault, and those
 # above, which choose their builds themselves.
 set(kit_excluded
-  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* Directions/FaultLoopTest.* FaultSeamTest.*
+  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* StorageLimits.* Directions/FaultLoopTest.* FaultSeamTest.*
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
