@@ -22,6 +22,7 @@ set(kit_excluded
   BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* StorageLimits.* Directions/FaultLoopTest.* FaultSeamTest.*
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
+  GimListTest.ShortWritesStillWriteTheWholeList
   GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
