@@ -8,6 +8,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <Path.h>
 #include <Statable.h>
 #include <StorageDefs.h>
 #include <SupportDefs.h>
@@ -30,6 +31,7 @@ static_assert(std::has_virtual_destructor_v<BStatable>);
 static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(int64) == 8 && sizeof(status_t) == 4);
 static_assert(std::is_same_v<decltype(attr_info::type), uint32> && std::is_same_v<decltype(attr_info::size), off_t>);
 static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
+static_assert(B_MAX_SYMLINKS == 16);
 static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRITE == O_RDWR &&
               B_CREATE_FILE == O_CREAT && B_ERASE_FILE == O_TRUNC && B_FAIL_IF_EXISTS == O_EXCL);
 
@@ -60,6 +62,8 @@ static_assert(declared<status_t (BNode::*)()>(&BNode::Sync));
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, const void*, size_t)>(&BNode::WriteAttr));
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, void*, size_t) const>(&BNode::ReadAttr));
 static_assert(declared<status_t (BNode::*)(const char*, struct attr_info*) const>(&BNode::GetAttrInfo));
+static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
+static_assert(declared<status_t (BNode::*)()>(&BNode::RewindAttrs));
 
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
@@ -70,6 +74,20 @@ static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
 static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
+static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
+static_assert(declared<status_t (BEntry::*)(BDirectory*) const>(&BEntry::GetParent));
+
+static_assert(std::is_default_constructible_v<BPath> && std::is_copy_constructible_v<BPath> &&
+              std::is_copy_assignable_v<BPath> && std::has_virtual_destructor_v<BPath>);
+static_assert(std::is_constructible_v<BPath, const BEntry*> && std::is_constructible_v<BPath, const char*> &&
+              std::is_constructible_v<BPath, const char*, const char*, bool>);
+static_assert(declared<status_t (BPath::*)() const>(&BPath::InitCheck));
+static_assert(declared<status_t (BPath::*)(const BEntry*)>(&BPath::SetTo));
+static_assert(declared<status_t (BPath::*)(const char*, const char*, bool)>(&BPath::SetTo));
+static_assert(declared<void (BPath::*)()>(&BPath::Unset));
+static_assert(declared<const char* (BPath::*)() const>(&BPath::Path));
+static_assert(declared<const char* (BPath::*)() const>(&BPath::Leaf));
+static_assert(declared<status_t (BPath::*)(BPath*) const>(&BPath::GetParent));
 
 static_assert(declared<status_t (BFile::*)(const char*, uint32)>(&BFile::SetTo));
 static_assert(declared<status_t (BFile::*)(const BDirectory*, const char*, uint32)>(&BFile::SetTo));
@@ -92,6 +110,9 @@ static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDir
   entry.SetTo(&dir, "name");
   dir.GetNextEntry(&entry);
   dir.GetNextDirents(buffer, 1024);
+  BPath path("/");
+  path.SetTo("/");
+  path.SetTo("/", "leaf");
 }
 
 }  // namespace

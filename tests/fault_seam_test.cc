@@ -25,6 +25,10 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
       "write:1:28:kill",   // a killed call gives no errno
       "write:1:28:SIGINT", // nor one signalled at
       "write:1:sigint",    // signals are named in capitals
+      "read:1:short",      // only a write can be short
+      "write:1:28:short",  // a short write has no errno
+      "write:1:short:",    // nothing after the last ':'
+      "write:1:short:kill", // nor is it killed at
       "write:1,wirte:1",   // each of several settings is read
   };
   for (const char* setting : settings) {

@@ -262,6 +262,28 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
   }
 }
 
+// Writes that put fewer bytes than asked are carried on to the end: the
+// list is whole and byte for byte what an unhindered run writes.
+TEST(GimListTest, ShortWritesStillWriteTheWholeList) {
+  const std::string list = numberedList(3000);
+  for (const char* fault : {"write@.user-2.rosterhop-*:1:short", "write@.user-2.rosterhop-*:1:short:from"}) {
+    SCOPED_TRACE(fault);
+    TempRoot root;
+    root.writeFile(gimList(1), list);
+    root.writeFile(gimList(2), oldList);
+    ToolRun clean = copyOneToTwo(root);
+    ASSERT_EQ(0, clean.status) << clean.err;
+    root.writeFile(gimList(2), oldList);
+    std::string log = root.dir() + "/fault.log";
+    ToolRun run = copyOneToTwo(root, fault, log);
+    EXPECT_EQ(clean.out, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(list, root.readFile(gimList(2)));
+    EXPECT_NE(std::string::npos, root.readFile("/fault.log").find("fired write .user-2.rosterhop-"));
+  }
+}
+
 // Before the new file is ready nothing is written: the old list is not
 // replaced, and no new file is left.
 TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {

@@ -5,11 +5,16 @@
 // answers, and the calls whose answer hides a failure are known by name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <regex>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <StorageDefs.h>
 
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -22,7 +27,7 @@ struct Row {
   const char* operation;  // as be_probe takes it, on the fixture's path
   const char* path;
   const char* name;
-  const char* syscall;  // the host call failed
+  const char* syscall;  // the host call failed; "": none
   const char* error;    // with this errno
   int nth;              // its nth call once the probe's call has begun
   bool fromThenOn;      // and every later one
@@ -30,11 +35,50 @@ struct Row {
   const char* kit;      // what the kit's gives; null: as ours
 };
 
-// A directory of three entries and a file with an attribute.
+// Where the fixtures lie: a file system that holds large extended
+// attributes when a test needs them.
+bool onTmpfs = false;
+
+// Links, one after another, ending at to: the first is named first.
+void layChain(const TempRoot& root, const std::string& first, int links, const std::string& to) {
+  for (int n = links; n > 0; --n) {
+    std::string name = n == links ? first : first + std::to_string(n);
+    std::string target = n == 1 ? to : first.substr(first.rfind('/') + 1) + std::to_string(n - 1);
+    if (symlink(target.c_str(), root.host(name).c_str()) != 0) throw std::runtime_error("symlink " + name);
+  }
+}
+
+// A directory of three entries, a file with an attribute, links to follow
+// and, on tmpfs, attributes at and past the host kit's limits.
 void layFixture(const TempRoot& root) {
   for (const char* leaf : {"a", "b", "c"}) root.writeFile("/dir/"s + leaf, "");
   root.writeFile("/file", "hello");
   writeRawXattr(root.host("/file"), "user.haiku.nick", "RTSCAl"s + '\0');
+  root.makeDirs("/links/sub");
+  root.writeFile("/links/sub/plain", "");
+  for (auto [name, target] : {std::pair<const char*, std::string>{"/links/relative", "../file"},
+                              {"/links/absolute", root.host("/file")},
+                              {"/links/sub/chained", "../relative"},
+                              {"/links/dangling", "nowhere"},
+                              {"/links/loop", "loop"},
+                              {"/links/dir", "sub"},
+                              {"/links/viadir", "dir/chained"},
+                              {"/links/intodir", "dir/plain"}}) {
+    if (symlink(target.c_str(), root.host(name).c_str()) != 0) throw std::runtime_error("symlink "s + name);
+  }
+  layChain(root, "/links/most", B_MAX_SYMLINKS, "../file");
+  layChain(root, "/links/toomany", B_MAX_SYMLINKS + 1, "../file");
+  if (!onTmpfs) return;
+  root.writeFile("/big", "");
+  writeRawXattr(root.host("/big"), "user.haiku.huge", "RTSC" + std::string(40961, 'h'));
+  // 40 names of 255 bytes and their NULs: 10,240 bytes in all, then a
+  // name more.
+  for (const char* file : {"/names", "/toomany"}) {
+    root.writeFile(file, "");
+    for (int n = 0; n < 40; ++n)
+      writeRawXattr(root.host(file), "user.haiku." + std::string(241, 'n') + std::to_string(100 + n), "RTSC");
+  }
+  writeRawXattr(root.host("/toomany"), "user.haiku.x", "RTSC");
 }
 
 // Runs the probe under strace for row, the injection given, in a fresh
@@ -46,7 +90,8 @@ ToolRun underStrace(const char* probe, const Row& row, const std::string& inject
   std::vector<std::string> argv = {"strace", "-f", "-o", logFile};
   if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
   argv.insert(argv.end(), {probe, row.operation, root.host(row.path)});
-  if (*row.name) argv.push_back(*row.name == '/' ? root.host(row.name) : row.name);
+  // A NAME of "/" alone is the fixture's root.
+  if (*row.name) argv.push_back(*row.name == '/' ? root.host(row.name + 1) : row.name);
   // LeakSanitizer cannot run under ptrace.
   const char* asan = std::getenv("ASAN_OPTIONS");
   ToolRun run = runProcess(argv, "", {"ASAN_OPTIONS="s + (asan ? asan : "") + ":detect_leaks=0"});
@@ -75,6 +120,7 @@ std::string answerOf(const char* probe, const Row& row) {
     ADD_FAILURE() << "strace and the probe must run (is strace installed?): " << clean.err;
     return "";
   }
+  if (!*row.syscall) return clean.out.substr(0, clean.out.find('\n'));
   int nth = callsBeforeTheMark(log, row.syscall) + row.nth;
   std::string inject = row.syscall + ":error="s + row.error + ":when=" + std::to_string(nth) + (row.fromThenOn ? "+" : "");
   ToolRun faulted = underStrace(probe, row, inject, &log);
@@ -137,6 +183,68 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       {"mkdir", "/new", "", "mkdir", "EACCES", 1, false, "Permission denied", nullptr},
       {"rename", "/file", "/moved", "rename", "EACCES", 1, false, "Permission denied", nullptr},
       {"remove", "/file", "", "unlink", "EACCES", 1, false, "Permission denied", nullptr},
+  });
+}
+
+// Attributes at the host kit's limits, and the names of a node's
+// attributes, on a file system that holds them all; a volume without
+// attributes fails the listing.
+TEST(HostFailureTest, AttributeLimitsAndNames) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", "/dev/shm", 1);
+  onTmpfs = true;
+  bool holdsLarge = true;
+  try {
+    TempRoot probe(false);
+    probe.writeFile("/f", "");
+    writeRawXattr(probe.host("/f"), "user.haiku.huge", std::string(40965, 'h'));
+  } catch (const std::exception&) {
+    holdsLarge = false;
+  }
+  if (holdsLarge) {
+    checkRows({
+        {"attrsizes", "/file", "40960", "", "", 0, false,
+         "write 40960, read 40960 same, info 40960, past the end Invalid argument", nullptr},
+        {"attrsizes", "/file", "40961", "", "", 0, false,
+         "write Invalid argument, read Invalid argument other, info No such file or directory, "
+         "past the end Invalid argument", nullptr},
+        {"readattr", "/big", "huge", "", "", 0, false, "Numerical result out of range", nullptr},
+        {"attrinfo", "/big", "huge", "", "", 0, false, "Numerical result out of range", nullptr},
+        {"attrnames", "/file", "", "", "", 0, false, "nick,then No such file or directory", nullptr},
+        {"attrnames", "/names", "", "", "", 0, false, "40 names,then No such file or directory", nullptr},
+        {"attrnames", "/toomany", "", "", "", 0, false, "then Numerical result out of range", nullptr},
+        {"attrnames", "/file", "", "flistxattr", "EOPNOTSUPP", 1, false, "then Operation not supported", nullptr},
+        {"attrnames", "/file", "", "flistxattr", "EIO", 1, false, "then Input/output error", nullptr},
+    });
+  }
+  onTmpfs = false;
+  if (tmpdir)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  if (!holdsLarge) GTEST_SKIP() << "/dev/shm holds no large extended attributes";
+}
+
+// An entry set with its links followed names what the last one leads to,
+// as the kernel follows them, up to B_MAX_SYMLINKS of them. Haiku's host
+// kit keeps the name of a linked directory on the way; ours names the
+// directory it leads to.
+TEST(HostFailureTest, EntriesFollowLinks) {
+  checkRows({
+      {"follow", "/links/relative", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/most", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/toomany", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
+      {"follow", "/links/loop", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
+      {"follow", "/links/dangling", "/", "", "", 0, false, "No such file or directory", nullptr},
+      {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there), parent 0", nullptr},
+      {"follow", "/links/dir", "/", "", "", 0, false, "/links/sub, parent 0", nullptr},
+      {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/viadir", "/", "", "", 0, false, "/file, parent 0", nullptr},
+      {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain, parent 0", "/links/dir/plain, parent 0"},
+      {"follow", "/links/relative", "/", "readlink", "EIO", 1, false, "Input/output error", nullptr},
   });
 }
 

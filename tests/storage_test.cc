@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -21,6 +22,8 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <Path.h>
+#include <StorageDefs.h>
 #include <fs_attr.h>
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
@@ -211,7 +214,9 @@ TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
       {"first byte only", 0, 1, 1, "A"},
       {"from an offset", 3, 10, 2, "ce"},
       {"offset at the end", 5, 10, 0, ""},
-      {"offset past the end", 100, 10, 0, ""},
+      {"offset past the end", 6, 10, B_BAD_VALUE, ""},
+      {"asking past the most an attribute holds", 0, 40961, B_BAD_VALUE, ""},
+      {"from an offset past it", 40000, 961, B_BAD_VALUE, ""},
       {"negative offset", -1, 10, B_BAD_VALUE, ""},
   };
   for (const Row& row : rows) {
@@ -222,8 +227,12 @@ TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
     EXPECT_EQ(std::string(buffer, row.bytes.size()), row.bytes);
     EXPECT_EQ(buffer[row.bytes.size()], '?');
   }
-  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 1, "x", 1), B_BAD_VALUE);
-  EXPECT_EQ(raw("/boot/home/person", "nick"), cstr + "Alice");
+  EXPECT_EQ(node.ReadAttr("nick", 0, 0, nullptr, 0), B_BAD_VALUE);
+  // A write at an offset puts zero bytes before the data, as Haiku's host
+  // kit does.
+  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 2, "x", 1), 1);
+  EXPECT_EQ(raw("/boot/home/person", "nick"), cstr + std::string("\0\0x", 3));
+  EXPECT_EQ(node.WriteAttr("nick", B_STRING_TYPE, 0, nullptr, 0), B_BAD_VALUE);
 }
 
 TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
@@ -251,7 +260,7 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
       {"outside the attributes' namespace", &open, "foreign", 0, B_ENTRY_NOT_FOUND},
       {"unreadable", &open, "typeOnly", EIO, B_IO_ERROR},
       {"unreadable in a way of its own", &open, "typeOnly", ENOTSUP, platform::statusFromErrno(ENOTSUP)},
-      {"node not open", &closed, "typeOnly", 0, B_NO_INIT},
+      {"node not open", &closed, "typeOnly", 0, B_FILE_ERROR},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -551,8 +560,6 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
   ASSERT_EQ(dir.InitCheck(), B_OK);
   std::vector<std::string> listed = listAll(root, dir, "/boot/home/contacts");
   EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), entries);
-  BEntry entry;
-  EXPECT_EQ(dir.GetNextEntry(&entry, true), B_BAD_VALUE);
   BDirectory top("/");
   EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
 
@@ -678,7 +685,7 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
       {"an absolute path", &home, "/boot/home/file", B_OK, "file"},
       {"no directory", nullptr, "file", B_BAD_VALUE, nullptr},
       {"a directory not open", &unset, "file", B_BAD_VALUE, nullptr},
-      {"an empty name", &home, "", B_BAD_VALUE, nullptr},
+      {"an empty name: the directory itself", &home, "", B_OK, "home"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -691,7 +698,6 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
     }
   }
   BEntry entry;
-  EXPECT_EQ(entry.SetTo(&home, "file", true), B_BAD_VALUE);
   ASSERT_EQ(entry.SetTo(&home, "file"), B_OK);
   EXPECT_TRUE(entry.Exists());
   EXPECT_EQ(entry.Remove(), B_OK);
@@ -718,7 +724,8 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
       {"missing parent", "/boot/none/file", false, B_ENTRY_NOT_FOUND, false},
       {"parent is a file", "/boot/home/file/x", false, B_NOT_A_DIRECTORY, false},
       {"empty", "", false, B_ENTRY_NOT_FOUND, false},
-      {"following a link", "/boot/home/file", true, B_BAD_VALUE, false},
+      {"following no link", "/boot/home/file", true, B_OK, true},
+      {"following no link to nothing", "/boot/home/none", true, B_OK, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -726,7 +733,7 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
     EXPECT_EQ(entry.InitCheck(), row.status);
     EXPECT_EQ(entry.Exists(), row.exists);
     char name[256] = "unset";
-    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : row.status);
+    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : B_NO_INIT);
     if (row.status == B_OK) {
       EXPECT_EQ(name, row.path.substr(row.path.rfind('/') + 1));
     }
@@ -853,10 +860,14 @@ TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
   entry.Unset();
+  // As Haiku's: a change of what is not set is a file error.
   mode_t permissions = 0;
   EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(entry.SetPermissions(0600), B_NO_INIT);
-  EXPECT_EQ(node.Sync(), B_NO_INIT);
+  EXPECT_EQ(BNode("/boot/none").GetPermissions(&permissions), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(entry.GetPermissions(&permissions), B_NO_INIT);
+  EXPECT_EQ(entry.SetPermissions(0600), B_FILE_ERROR);
+  EXPECT_EQ(node.SetPermissions(0600), B_FILE_ERROR);
+  EXPECT_EQ(node.Sync(), B_FILE_ERROR);
 }
 
 TEST_F(Storage, PathsLieBeneathTheRootNamedAtEachCall) {
@@ -938,3 +949,260 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every attribute name GetNextAttrName yields until it stops, and how.
+std::vector<std::string> attrNames(BNode& node, status_t* end) {
+  std::vector<std::string> names;
+  char name[B_ATTR_NAME_LENGTH];
+  while ((*end = node.GetNextAttrName(name)) == B_OK) names.push_back(name);
+  return names;
+}
+
+}  // namespace
+
+// Only Haiku's attributes are listed, by their BeOS names; the list is taken
+// once, and every attribute copies to another node through the Be API.
+TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
+  const std::string from = root.host("/boot/home/from");
+  root.writeFile("/boot/home/from", "");
+  root.writeFile("/boot/home/to", "");
+  writeRaw("/boot/home/from", "META:nickname", cstr + "Al");
+  writeRaw("/boot/home/from", "a%\\b%%c", typedBool("1"));
+  writeRaw("/boot/home/from", "bad%escape", cstr);  // no BeOS name: left out
+  writeRawXattr(from, "user.foreign", "x");
+  BNode node("/boot/home/from");
+  status_t end;
+  std::vector<std::string> names = attrNames(node, &end);
+  EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"META:nickname", "a/b%c"}));
+  ASSERT_EQ(names.size(), 2u);
+
+  writeRaw("/boot/home/from", "later", cstr);
+  EXPECT_EQ(node.RewindAttrs(), B_OK);
+  EXPECT_EQ(attrNames(node, &end), names) << "the list as it was taken";
+
+  BNode to("/boot/home/to");
+  for (const std::string& name : names) {
+    attr_info info;
+    ASSERT_EQ(node.GetAttrInfo(name.c_str(), &info), B_OK);
+    std::string data(static_cast<size_t>(info.size), '\0');
+    ASSERT_EQ(node.ReadAttr(name.c_str(), info.type, 0, &data[0], data.size()), info.size);
+    ASSERT_EQ(to.WriteAttr(name.c_str(), info.type, 0, data.data(), data.size()), info.size);
+  }
+  EXPECT_EQ(raw("/boot/home/to", "META:nickname"), cstr + "Al");
+  EXPECT_EQ(raw("/boot/home/to", "a%\\b%%c"), typedBool("1"));
+
+  // A node set anew lists anew; an attribute with no name is an error.
+  writeRaw("/boot/home/to", "", cstr);
+  ASSERT_EQ(node.SetTo("/boot/home/to"), B_OK);
+  names = attrNames(node, &end);
+  EXPECT_EQ(end, B_ERROR);
+}
+
+TEST_F(Storage, AttributeNamesThatCannotBeListed) {
+  root.writeFile("/boot/home/file", "");
+  link("file", "/boot/home/link");
+  BNode node("/boot/home/file");
+  BNode linked("/boot/home/link");
+  BNode unset;
+  char name[B_ATTR_NAME_LENGTH];
+  EXPECT_EQ(node.GetNextAttrName(nullptr), B_BAD_VALUE);
+  EXPECT_EQ(unset.GetNextAttrName(name), B_FILE_ERROR);
+  EXPECT_EQ(unset.RewindAttrs(), B_FILE_ERROR);
+  EXPECT_EQ(linked.GetNextAttrName(name), B_ENTRY_NOT_FOUND) << "a link holds none";
+  // A volume without attributes says so; the next call lists again.
+  failNext(HostCall::ListXattr, ENOTSUP);
+  EXPECT_EQ(node.GetNextAttrName(name), platform::statusFromErrno(ENOTSUP));
+  EXPECT_EQ(node.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+}
+
+// Sizes as Haiku's host kit takes them, on a file system that holds
+// attributes that large.
+TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
+  setenv("TMPDIR", "/dev/shm", 1);
+  TempRoot root;
+  unsetenv("TMPDIR");
+  root.writeFile("/big", "");
+  const std::string host = root.host("/big");
+  try {
+    writeRawXattr(host, "user.haiku.probe", std::string(41000, 'p'));
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "/dev/shm holds no large extended attributes";
+  }
+  writeRawXattr(host, "user.haiku.over", cstr + std::string(40961, 'o'));
+  auto rawValue = [&](const std::string& name) {
+    std::string value;
+    return readRawXattr(host, "user.haiku." + name, &value) ? value : "<missing>";
+  };
+  BNode node("/big");
+  const std::string most(40960, 'm');
+  struct Row {
+    const char* name;
+    off_t offset;
+    size_t length;
+    ssize_t written;
+  };
+  const Row rows[] = {
+      {"the most data", 0, most.size(), 40960},
+      {"a byte more", 0, most.size() + 1, B_BAD_VALUE},
+      {"the most from an offset", 40000, 960, 960},
+      {"a byte more from an offset", 40000, 961, B_BAD_VALUE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string data(most.data(), std::min(row.length, most.size()));
+    data.resize(row.length, 'm');
+    ASSERT_EQ(node.WriteAttr(row.name, B_STRING_TYPE, row.offset, data.data(), data.size()), row.written);
+    if (row.written < 0) {
+      EXPECT_EQ(rawValue(row.name), "<missing>");
+      continue;
+    }
+    EXPECT_EQ(rawValue(row.name), cstr + std::string(static_cast<size_t>(row.offset), '\0') + data);
+    attr_info info;
+    ASSERT_EQ(node.GetAttrInfo(row.name, &info), B_OK);
+    EXPECT_EQ(info.size, 40960);
+  }
+  char buffer[100];
+  EXPECT_EQ(node.ReadAttr("over", 0, 0, buffer, sizeof buffer), platform::statusFromErrno(ERANGE));
+  attr_info info;
+  EXPECT_EQ(node.GetAttrInfo("over", &info), platform::statusFromErrno(ERANGE));
+
+  // 40 names of 255 bytes and their NULs are the most a listing takes.
+  root.writeFile("/names", "");
+  for (int n = 0; n < 40; ++n)
+    writeRawXattr(root.host("/names"), "user.haiku." + std::string(241, 'n') + std::to_string(100 + n), "RTSC");
+  BNode names("/names");
+  status_t end;
+  EXPECT_EQ(attrNames(names, &end).size(), 40u);
+  EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
+  writeRawXattr(root.host("/names"), "user.x", "");
+  ASSERT_EQ(names.SetTo("/names"), B_OK);
+  EXPECT_EQ(attrNames(names, &end).size(), 0u);
+  EXPECT_EQ(end, platform::statusFromErrno(ERANGE));
+}
+
+// Links followed within the root: an absolute target is a host path, which
+// must lie beneath the root and is taken back to a BeOS path; one outside it
+// cannot be reached.
+TEST_F(Storage, EntryFollowsLinksOnlyWithinTheRoot) {
+  root.writeFile("/boot/home/lists/list", "x");
+  root.makeDirs("/boot/home/links");
+  TempRoot outside(false);
+  outside.writeFile("/list", "x");
+  link(root.host("/boot/home/lists/list"), "/boot/home/links/absolute");
+  link("../lists/list", "/boot/home/links/relative");
+  link(outside.host("/list"), "/boot/home/links/outside");
+  link("../../../../../../../../../../../../../..", "/boot/home/links/up");
+  link(root.host("/boot/home/lists"), "/boot/home/dirlink");
+  link("../dirlink/list", "/boot/home/links/viadir");
+  struct Row {
+    const char* name;
+    status_t status;
+    const char* path;  // after SetTo, GetPath's
+    const char* parent;
+  };
+  const Row rows[] = {
+      {"absolute", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
+      {"relative", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
+      {"viadir", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
+      {"outside", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"up", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = std::string("/boot/home/links/") + row.name;
+    BEntry entry(path.c_str(), true);
+    ASSERT_EQ(entry.InitCheck(), row.status);
+    if (row.status != B_OK) continue;
+    EXPECT_TRUE(entry.IsFile());
+    BPath resolved;
+    ASSERT_EQ(entry.GetPath(&resolved), B_OK);
+    EXPECT_STREQ(resolved.Path(), row.path);
+    EXPECT_STREQ(resolved.Leaf(), "list");
+    BDirectory parent;
+    ASSERT_EQ(entry.GetParent(&parent), B_OK);
+    BEntry again(&parent, "list");
+    EXPECT_EQ(BPath(&again).Path(), std::string(row.path));
+    // Not followed, the entry is the link itself.
+    EXPECT_TRUE(BEntry(path.c_str()).IsSymLink());
+  }
+  BDirectory links("/boot/home/links");
+  BEntry entry;
+  ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
+  EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");
+  BDirectory parent;
+  BPath path;
+  EXPECT_EQ(BEntry("/").GetParent(&parent), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(BEntry().GetParent(&parent), B_NO_INIT);
+  EXPECT_EQ(BEntry().GetPath(&path), B_NO_INIT);
+  EXPECT_EQ(entry.GetPath(nullptr), B_BAD_VALUE);
+}
+
+TEST_F(Storage, PathsNormalizeWhereTheyMust) {
+  const std::string tooLong = "/" + std::string(B_PATH_NAME_LENGTH - 1, 'n');
+  struct Row {
+    const char* name;
+    const char* path;
+    const char* leaf;
+    bool normalize;
+    status_t status;
+    const char* whole;
+    const char* last;
+  };
+  const Row rows[] = {
+      {"as given", "/boot/home", nullptr, false, B_OK, "/boot/home", "home"},
+      {"with a leaf", "/boot/home", "none", false, B_OK, "/boot/home/none", "none"},
+      {"a leaf after a final slash", "/boot/", "home", false, B_OK, "/boot/home", "home"},
+      {"doubled slashes", "/boot//home/", nullptr, false, B_OK, "/boot/home", "home"},
+      {"dots", "/boot/./home/../home/.", nullptr, false, B_OK, "/boot/home", "home"},
+      {"the root", "/", nullptr, false, B_OK, "/", ""},
+      {"above the root", "/..", nullptr, false, B_OK, "/", ""},
+      {"a directory missing on the way", "/none/x", nullptr, true, B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"not asked, not looked at", "/none/x", nullptr, false, B_OK, "/none/x", "x"},
+      {"an absolute leaf", "/boot", "/home", false, B_BAD_VALUE, nullptr, nullptr},
+      {"relative", "boot", nullptr, false, B_BAD_VALUE, nullptr, nullptr},
+      {"too long", tooLong.c_str(), nullptr, false, B_NAME_TOO_LONG, nullptr, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BPath path(row.path, row.leaf, row.normalize);
+    ASSERT_EQ(path.InitCheck(), row.status);
+    if (row.status != B_OK) {
+      EXPECT_EQ(path.Path(), nullptr);
+      EXPECT_EQ(path.Leaf(), nullptr);
+      continue;
+    }
+    EXPECT_STREQ(path.Path(), row.whole);
+    EXPECT_STREQ(path.Leaf(), row.last);
+  }
+  BPath path("/boot/home/none");
+  BPath parent;
+  ASSERT_EQ(path.GetParent(&parent), B_OK);
+  EXPECT_STREQ(parent.Path(), "/boot/home");
+  ASSERT_EQ(BPath("/boot").GetParent(&parent), B_OK);
+  EXPECT_STREQ(parent.Path(), "/");
+  EXPECT_EQ(parent.GetParent(&path), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(BPath().GetParent(&path), B_NO_INIT);
+  EXPECT_EQ(path.SetTo(static_cast<const BEntry*>(nullptr)), B_BAD_VALUE);
+  EXPECT_EQ(path.SetTo(static_cast<const char*>(nullptr)), B_BAD_VALUE);
+}
+
+// A write is one host write: what it puts may be less than asked.
+TEST_F(Storage, WriteIsOneHostWriteAndMayBeShort) {
+  static int writes;
+  writes = 0;
+  platform::setFaultHook([](HostCall call, platform::HostTarget) {
+    return call == HostCall::Write && ++writes == 1 ? platform::shortenCall : 0;
+  });
+  BFile file("/boot/home/list", createErase);
+  EXPECT_EQ(file.Write("abcdefgh", 8), 4);
+  EXPECT_EQ(file.Write("efgh", 4), 4);
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(root.readFile("/boot/home/list"), "abcdefgh");
+  platform::setFaultHook(failingHook);
+  failNext(HostCall::Write, ENOSPC);
+  EXPECT_EQ(file.Write("x", 1), platform::statusFromErrno(ENOSPC));
+  EXPECT_EQ(BFile("/boot/none/list", createErase).Write("x", 1), B_ENTRY_NOT_FOUND);
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <Path.h>
+#include <StorageDefs.h>
 #include <fs_attr.h>
 #include <TypeConstants.h>
 
@@ -89,6 +92,46 @@ std::string probe(const std::string& operation, const char* path, const char* na
       return status == B_OK ? std::to_string(info.size) : told(status);
     }
     return told(node.WriteAttr(name, B_STRING_TYPE, 0, "x", 2));
+  }
+  if (operation == "attrnames") {
+    BNode node(path);
+    char buffer[B_ATTR_NAME_LENGTH];
+    // A long list is told by its count.
+    std::string names;
+    int count = 0;
+    markTheCall();
+    status_t status;
+    for (; (status = node.GetNextAttrName(buffer)) == B_OK; ++count) names += std::string(buffer) + ",";
+    return (names.size() > 64 ? std::to_string(count) + " names," : names) + "then " + told(status);
+  }
+  if (operation == "attrsizes") {
+    // Data of NAME bytes written, read back and sized, then as much again
+    // asked for from its end.
+    BNode node(path);
+    const size_t size = std::strtoul(name, nullptr, 10);
+    std::string data(size, 'd');
+    std::string back(size, '\0');
+    attr_info info{};
+    markTheCall();
+    ssize_t written = node.WriteAttr("big", B_STRING_TYPE, 0, data.data(), size);
+    ssize_t read = node.ReadAttr("big", 0, 0, &back[0], size);
+    status_t status = node.GetAttrInfo("big", &info);
+    ssize_t past = node.ReadAttr("big", 0, static_cast<off_t>(size) + 1, &back[0], 0);
+    return "write " + told(written) + ", read " + told(read) + (back == data ? " same" : " other") + ", info " +
+           (status == B_OK ? std::to_string(info.size) : told(status)) + ", past the end " + told(past);
+  }
+  if (operation == "follow") {
+    // PATH with its links followed, as a path beneath NAME and its parent's.
+    markTheCall();
+    BEntry entry(path, true);
+    BPath whole;
+    BDirectory parent;
+    status_t status = entry.InitCheck();
+    if (status == B_OK) status = entry.GetPath(&whole);
+    if (status != B_OK) return told(status);
+    std::string at = whole.Path();
+    if (at.compare(0, std::strlen(name), name) == 0) at.erase(0, std::strlen(name));
+    return at + (entry.Exists() ? "" : " (nothing there)") + ", parent " + told(entry.GetParent(&parent));
   }
   if (operation == "read" || operation == "write" || operation == "sync" || operation == "isfile") {
     BFile file(path, operation == "read" ? B_READ_ONLY : B_READ_WRITE);

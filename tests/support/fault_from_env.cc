@@ -1,5 +1,6 @@
 // Arms the fault seam of the test build from ROSTERHOP_FAULT before main runs:
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N[:ERRNO][:from]
+//   ROSTERHOP_FAULT=write[@LEAF]:N:short[:from]
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N:kill
 //   ROSTERHOP_FAULT=CALL[@LEAF]:N:SIGNAME
 // picks the Nth host call of kind CALL ("write", "fsync", ... or "any" for
@@ -8,7 +9,9 @@
 // pattern LEAF are counted, so "fsync@user-*:1" is the sync of a list however
 // many other calls come first. That call fails with ERRNO; without ERRNO
 // each kind fails with an errno it really gives (ENOSPC for a write, EIO for
-// a read, ...). With ":from", that call and every later one counted fail.
+// a read, ...). With ":short", that write is made but puts fewer bytes than
+// asked (half of them, at least one). With ":from", that call and every
+// later one counted fail, or are short.
 // With ":kill", the process is killed with SIGKILL before that call is made.
 // With a signal's name (":SIGINT", ":SIGTERM", ":SIGHUP" or ":SIGPIPE") that
 // signal is raised before the call, which is then made as usual.
@@ -48,6 +51,7 @@ struct Setting {
   long number = 0;
   int err = 0;  // 0: the kind's usual errno
   bool fromThenOn = false;
+  bool shorten = false;  // the call is made, shorter
   bool kill = false;
   int signal = 0;  // raised before the call, which then goes on
   long seen = 0;   // calls counted so far
@@ -95,14 +99,20 @@ std::string parse(const std::string& text, Setting* setting) {
     rest = end + 1;
     setting->err = static_cast<int>(std::strtol(rest, &end, 10));
   }
-  if (*end == ':' && !end[1]) return "nothing after the last ':'";
   std::string mode = *end == ':' ? end + 1 : end;
+  if (*end == ':' && (mode.empty() || mode.back() == ':')) return "nothing after the last ':'";
+  if (mode.rfind("short", 0) == 0 && (mode.size() == 5 || mode[5] == ':')) {
+    setting->shorten = true;
+    mode.erase(0, mode.size() == 5 ? 5 : 6);
+    if (setting->call != "write") return "only a write can be short";
+    if (setting->err) return "a short write has no errno";
+  }
   setting->fromThenOn = mode == "from";
   setting->kill = mode == "kill";
   for (const NamedSignal& named : namedSignals)
     if (mode == named.name) setting->signal = named.signal;
-  if (!mode.empty() && !setting->fromThenOn && !setting->kill && !setting->signal)
-    return "\"" + mode + "\" is neither an errno, \"from\", \"kill\" nor a signal's name";
+  if (!mode.empty() && !setting->fromThenOn && (setting->shorten || (!setting->kill && !setting->signal)))
+    return "\"" + mode + "\" is neither an errno, \"short\", \"from\", \"kill\" nor a signal's name";
   if ((setting->kill || setting->signal) && setting->err) return "a call killed or signalled at has no errno";
   return "";
 }
@@ -160,10 +170,11 @@ int decideFor(Setting& setting, HostCall call, HostTarget target) {
     raise(setting.signal);
     return 0;
   }
+  if (setting.shorten) return platform::shortenCall;
   return setting.err ? setting.err : usualErrno(call);
 }
 
-// Every setting counts the call; the first that fails it decides.
+// Every setting counts the call; the first that fails or shortens it decides.
 int decide(HostCall call, HostTarget target) {
   int err = 0;
   for (Setting& setting : wanted) {

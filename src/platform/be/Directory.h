@@ -31,8 +31,8 @@ class BDirectory : public BNode {
   // host file system's.
   virtual int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT_MAX);
   // Sets entry to the next entry other than "." and "..", its path the
-  // directory's, "/" and the name (traverse true gives B_BAD_VALUE, as for
-  // BEntry::SetTo). B_ENTRY_NOT_FOUND after the last, and, as Haiku's says,
+  // directory's, "/" and the name (with traverse, a link followed as
+  // BEntry::SetTo follows it). B_ENTRY_NOT_FOUND after the last, and, as Haiku's says,
   // for a host read that failed too: the end and a failure look alike, so
   // nothing that must see every entry can rely on it. B_FILE_ERROR when the
   // directory is not open. The entry is unset unless B_OK.

@@ -6,6 +6,7 @@
 #include <Statable.h>
 
 class BDirectory;
+class BPath;
 
 class BEntry : public BStatable {
  public:
@@ -20,22 +21,36 @@ class BEntry : public BStatable {
   status_t InitCheck() const;
   // Whether anything is at the path named, a link included.
   bool Exists() const;
-  // The status of what the path names, a final link itself.
+  // The status of what the path names, a final link itself; B_NO_INIT when
+  // the entry is not set.
   status_t GetStat(struct stat* stat) const override;
 
   // Names path; B_OK when the path's directory exists (the entry itself
-  // need not). A final link is never followed: traverse true gives
-  // B_BAD_VALUE. Returns InitCheck().
+  // need not). With traverse, a final link is followed as the kernel follows
+  // it, and so is a link it leads to, up to B_MAX_SYMLINKS of them
+  // (B_LINK_LIMIT beyond): a relative target from the link's own directory,
+  // an absolute one as a host path, which must lie beneath the root
+  // (B_ENTRY_NOT_FOUND otherwise, as for a path Haiku cannot reach). The
+  // entry then names the last link's target, its directory with every link
+  // followed; a link that leads to nothing gives B_ENTRY_NOT_FOUND. Returns
+  // InitCheck().
   status_t SetTo(const char* path, bool traverse = false);
   // Names path within the open directory dir (an absolute path is taken from
-  // the root): a leaf name is not looked up, since its directory is open.
-  // Returns InitCheck().
+  // the root; no path, or an empty one, names dir itself): a leaf name that
+  // is not followed is not looked up, since its directory is open. Returns
+  // InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
   // Releases the entry; it may be set again.
   void Unset();
 
-  // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256.
+  // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256;
+  // B_NO_INIT when the entry is not set.
   status_t GetName(char* buffer) const;
+  // Sets path to the entry's path, "." and ".." taken away.
+  status_t GetPath(BPath* path) const;
+  // Opens dir on the directory the entry is in; B_ENTRY_NOT_FOUND for the
+  // root.
+  status_t GetParent(BDirectory* dir) const;
   // Moves the entry to path (a relative one within the entry's own
   // directory). With clobber an entry there is replaced in one step; without
   // it anything there, a link included, stays and gives B_FILE_EXISTS, also
@@ -46,12 +61,15 @@ class BEntry : public BStatable {
   // The same for path within the open directory dir (null: the entry's own
   // name there).
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
-  // Removes the entry from its directory (files and links only).
+  // Removes the entry from its directory (files and links only); B_NO_INIT
+  // when it is not set.
   status_t Remove();
 
  private:
-  // A listed entry is named by the directory's path and its name.
+  // A listed entry is named by the directory's path and its name; a path is
+  // the entry's.
   friend class BDirectory;
+  friend class BPath;
 
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;

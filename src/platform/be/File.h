@@ -23,9 +23,11 @@ class BFile : public BNode {
   status_t SetTo(const BDirectory* dir, const char* path, uint32 openMode);
 
   // Reads up to size bytes at the current position, which moves on; the
-  // count (0 at end of file), or a negative status.
+  // count (0 at end of file), or a negative status (InitCheck() when the
+  // file is not open).
   virtual ssize_t Read(void* buffer, size_t size);
-  // Writes size bytes at the current position, which moves on; the count
-  // written (short only on failure part way), or a negative status.
+  // Writes at most size bytes at the current position in one host write,
+  // the position moving on: the count written, which may be fewer than size,
+  // or a negative status (InitCheck() when the file is not open).
   virtual ssize_t Write(const void* buffer, size_t size);
 };

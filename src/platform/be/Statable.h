@@ -11,7 +11,8 @@ class BStatable {
  public:
   virtual ~BStatable();
 
-  // The host's status of the node; B_NO_INIT when nothing is set.
+  // The host's status of the node: of a node not open, the status its open
+  // gave (B_NO_INIT when never set); of an entry not set, B_NO_INIT.
   virtual status_t GetStat(struct stat* stat) const = 0;
 
   // Whether the node is a plain file, a directory or a link; false when it

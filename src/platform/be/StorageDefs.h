@@ -13,3 +13,9 @@
 
 // Room for a leaf name and its NUL, as Haiku gives it.
 #define B_FILE_NAME_LENGTH 256
+// Room for a whole path and its NUL.
+#define B_PATH_NAME_LENGTH 1024
+// Room for an attribute's name and its NUL, as GetNextAttrName() fills it.
+#define B_ATTR_NAME_LENGTH (B_FILE_NAME_LENGTH - 1)
+// The most links one lookup follows, one after another.
+#define B_MAX_SYMLINKS 16

@@ -32,22 +32,18 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) 
   return OpenPath(*path == '/' ? nullptr : dir, path, static_cast<int>(openMode));
 }
 
+// Not open: the status the open gave, as InitCheck() tells it.
 ssize_t BFile::Read(void* buffer, size_t size) {
-  if (fd_ < 0) return B_NO_INIT;
+  if (fd_ < 0) return status_;
   ssize_t got = hostCall(HostCall::Read, fd_, [&] { return read(fd_, buffer, size); });
   return got < 0 ? statusFromErrno(errno) : got;
 }
 
+// One host write, as Haiku's: what it put may be less than asked.
 ssize_t BFile::Write(const void* buffer, size_t size) {
-  if (fd_ < 0) return B_NO_INIT;
-  const char* bytes = static_cast<const char*>(buffer);
-  size_t done = 0;
-  // The host may write less than asked; the rest goes in further calls.
-  while (done < size) {
-    ssize_t put = hostCall(HostCall::Write, fd_, [&] { return write(fd_, bytes + done, size - done); });
-    if (put < 0) return done > 0 ? static_cast<ssize_t>(done) : statusFromErrno(errno);
-    if (put == 0) break;
-    done += static_cast<size_t>(put);
-  }
-  return static_cast<ssize_t>(done);
+  if (fd_ < 0) return status_;
+  ssize_t put = hostCall(HostCall::Write, fd_, [&](bool shortened) {
+    return write(fd_, buffer, shortened && size > 1 ? size / 2 : size);
+  });
+  return put < 0 ? statusFromErrno(errno) : put;
 }

@@ -23,8 +23,9 @@ BNode::~BNode() { Close(); }
 
 status_t BNode::InitCheck() const { return status_; }
 
+// Not open: the status the open gave, as Haiku's says.
 status_t BNode::GetStat(struct stat* st) const {
-  if (fd_ < 0) return B_NO_INIT;
+  if (fd_ < 0) return status_;
   if (!st) return B_BAD_VALUE;
   return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
 }
@@ -82,20 +83,23 @@ void BNode::Close() {
   }
   fd_ = -1;
   link_ = false;
+  attrNames_.clear();
+  attrsListed_ = false;
 }
 
+// What changes a node answers B_FILE_ERROR when none is open, as Haiku's.
 status_t BNode::Sync() {
-  if (fd_ < 0) return B_NO_INIT;
+  if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
 // The descriptor itself, so that a link's owner is the link's.
 status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
-  if (fd_ < 0) return B_NO_INIT;
+  if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chown, fd_, [&] { return fchownat(fd_, "", owner, group, AT_EMPTY_PATH); });
 }
 
 status_t BNode::ChangePermissions(mode_t permissions) {
-  if (fd_ < 0) return B_NO_INIT;
+  if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chmod, fd_, [&] { return fchmod(fd_, permissions); });
 }

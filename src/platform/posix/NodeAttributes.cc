@@ -2,7 +2,9 @@
 // attribute NAME is the extended attribute "user.haiku." and NAME, with "%"
 // written "%%" and "/" written "%\"; its value is the type code as a 32-bit
 // number in the host's byte order, then the data. Extended attributes
-// outside "user.haiku." are no attributes of ours.
+// outside "user.haiku." are no attributes of ours. The sizes are those
+// Haiku's host kit takes: at most 40,960 bytes of data in an attribute and
+// 10,240 bytes in the host's list of a node's extended attribute names.
 #include <Node.h>
 
 #include <linux/limits.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include <StorageDefs.h>
 #include <fs_attr.h>
 #include "platform/posix/host.h"
 
@@ -22,15 +25,18 @@ using platform::statusFromErrno;
 namespace {
 
 constexpr size_t typeBytes = sizeof(type_code);
+constexpr size_t maxDataBytes = 40960;
+constexpr size_t maxListingBytes = 10240;
+constexpr char attributePrefix[] = "user.haiku.";
+constexpr size_t attributePrefixLength = sizeof attributePrefix - 1;
 
 // The extended attribute's name, built on the stack: the ICBM reader reads
 // two attributes of every contact.
 class XattrName {
  public:
   explicit XattrName(const char* name) {
-    static constexpr char prefix[] = "user.haiku.";
-    size_t length = sizeof prefix - 1;
-    std::memcpy(text_, prefix, length);
+    size_t length = attributePrefixLength;
+    std::memcpy(text_, attributePrefix, length);
     for (; *name; ++name) {
       bool escaped = *name == '%' || *name == '/';
       if (length + (escaped ? 2 : 1) > XATTR_NAME_MAX) return;
@@ -58,10 +64,10 @@ struct Value {
   size_t size = 0;
 };
 
-// A link has no attributes: Linux lets no user attribute onto one.
+// A link has no attributes: Linux lets no user attribute onto one. Data
+// over the most an attribute holds cannot be read, as the host says of a
+// value larger than the buffer given (ERANGE).
 status_t readValue(int fd, bool link, const char* name, Value* value) {
-  if (fd < 0) return B_NO_INIT;
-  if (!name) return B_BAD_VALUE;
   if (link) return B_ENTRY_NOT_FOUND;
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
@@ -72,6 +78,7 @@ status_t readValue(int fd, bool link, const char* name, Value* value) {
   while (got < 0 && errno == ERANGE) {
     ssize_t size = hostCall(HostCall::GetXattr, fd, [&] { return fgetxattr(fd, xattr.c_str(), nullptr, 0); });
     if (size < 0) break;
+    if (static_cast<size_t>(size) > typeBytes + maxDataBytes) return statusFromErrno(ERANGE);
     // Never 0: a read into no room would only ask for the size again.
     value->large.resize(std::max<size_t>(static_cast<size_t>(size), 1));
     got = hostCall(HostCall::GetXattr, fd, [&] {
@@ -87,16 +94,43 @@ status_t readValue(int fd, bool link, const char* name, Value* value) {
   return B_OK;
 }
 
+// The BeOS name of an extended attribute's, into name (room for
+// B_ATTR_NAME_LENGTH bytes): false for one outside the attributes'
+// namespace or with an escape that means nothing.
+bool attributeName(const char* xattr, char* name) {
+  if (std::strncmp(xattr, attributePrefix, attributePrefixLength) != 0) return false;
+  size_t length = 0;
+  for (const char* at = xattr + attributePrefixLength; *at; ++at) {
+    char c = *at;
+    if (c == '%') {
+      c = *++at;
+      if (c == '\\')
+        c = '/';
+      else if (c != '%')
+        return false;
+    }
+    // A host name is shorter than a BeOS one may be, so it always fits.
+    if (length < B_ATTR_NAME_LENGTH - 1) name[length++] = c;
+  }
+  name[length] = '\0';
+  return true;
+}
+
 }  // namespace
 
+// As Haiku's: an offset past the data is no place to read from, and no read
+// may reach past the most an attribute holds, whatever the attribute's size.
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
-  if (offset < 0 || (!buffer && length > 0)) return B_BAD_VALUE;
+  if (fd_ < 0) return B_FILE_ERROR;
+  if (!name || !buffer || offset < 0 || length > maxDataBytes ||
+      static_cast<uint64_t>(offset) > maxDataBytes - length)
+    return B_BAD_VALUE;
   Value value;
   status_t status = readValue(fd_, link_, name, &value);
   if (status != B_OK) return status;
   size_t dataSize = value.size - typeBytes;
-  if (static_cast<uint64_t>(offset) >= dataSize) return 0;
+  if (static_cast<uint64_t>(offset) > dataSize) return B_BAD_VALUE;
   size_t count = std::min(length, dataSize - static_cast<size_t>(offset));
   if (count > 0) std::memcpy(buffer, value.bytes + typeBytes + offset, count);
   return static_cast<ssize_t>(count);
@@ -104,36 +138,78 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
                          size_t length) {
-  if (fd_ < 0) return B_NO_INIT;
-  // A write replaces the whole value, so only offset 0 has a meaning.
-  if (!name || offset != 0 || (!buffer && length > 0)) return B_BAD_VALUE;
+  if (fd_ < 0) return B_FILE_ERROR;
+  if (!name || !buffer || offset < 0 || length > maxDataBytes ||
+      static_cast<uint64_t>(offset) > maxDataBytes - length)
+    return B_BAD_VALUE;
   if (link_) return statusFromErrno(EPERM);
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
-  // The host refuses a value this long; refuse it before sizing a buffer.
-  if (length > XATTR_SIZE_MAX - typeBytes) return statusFromErrno(E2BIG);
 
+  // The whole value is written anew: the type, offset zero bytes, the data.
+  const size_t size = typeBytes + static_cast<size_t>(offset) + length;
   char small[256];
   std::vector<char> large;
   char* value = small;
-  if (typeBytes + length > sizeof small) {
-    large.resize(typeBytes + length);
+  if (size > sizeof small) {
+    large.resize(size);
     value = large.data();
   }
   std::memcpy(value, &type, typeBytes);
-  if (length > 0) std::memcpy(value + typeBytes, buffer, length);
+  std::memset(value + typeBytes, 0, static_cast<size_t>(offset));
+  if (length > 0) std::memcpy(value + typeBytes + offset, buffer, length);
   status_t status = platform::hostStatus(HostCall::SetXattr, fd_, [&] {
-    return fsetxattr(fd_, xattr.c_str(), value, typeBytes + length, 0);
+    return fsetxattr(fd_, xattr.c_str(), value, size, 0);
   });
   return status == B_OK ? static_cast<ssize_t>(length) : status;
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
-  if (!info) return B_BAD_VALUE;
+  if (fd_ < 0) return B_FILE_ERROR;
+  if (!name || !info) return B_BAD_VALUE;
   Value value;
   status_t status = readValue(fd_, link_, name, &value);
   if (status != B_OK) return status;
   std::memcpy(&info->type, value.bytes, typeBytes);
   info->size = static_cast<off_t>(value.size - typeBytes);
+  return B_OK;
+}
+
+// The host's list of names is taken at the first call, as Haiku's host kit
+// takes it, and a failure to take it is given as it is (ERANGE for a list
+// longer than the kit reads); an attribute whose name is empty is an error,
+// as there.
+status_t BNode::GetNextAttrName(char* buffer) {
+  if (!buffer) return B_BAD_VALUE;
+  if (fd_ < 0) return B_FILE_ERROR;
+  if (!attrsListed_) {
+    attrNames_.clear();
+    if (!link_) {
+      attrNames_.resize(maxListingBytes);
+      ssize_t got = hostCall(HostCall::ListXattr, fd_,
+                             [&] { return flistxattr(fd_, attrNames_.data(), attrNames_.size()); });
+      if (got < 0) {
+        status_t status = statusFromErrno(errno);
+        attrNames_.clear();
+        return status;
+      }
+      attrNames_.resize(static_cast<size_t>(got));
+    }
+    attrsListed_ = true;
+    attrNext_ = 0;
+  }
+  while (attrNext_ < attrNames_.size()) {
+    const char* xattr = attrNames_.data() + attrNext_;
+    attrNext_ += strnlen(xattr, attrNames_.size() - attrNext_) + 1;
+    if (attrNext_ > attrNames_.size()) break;  // a last name without its NUL
+    if (!attributeName(xattr, buffer)) continue;
+    return *buffer ? B_OK : B_ERROR;
+  }
+  return B_ENTRY_NOT_FOUND;
+}
+
+status_t BNode::RewindAttrs() {
+  if (fd_ < 0) return B_FILE_ERROR;
+  attrNext_ = 0;
   return B_OK;
 }

@@ -16,12 +16,14 @@ const char* hostCallName(HostCall call) {
     case HostCall::Write: return "write";
     case HostCall::Fsync: return "fsync";
     case HostCall::Stat: return "stat";
+    case HostCall::ReadLink: return "readlink";
     case HostCall::Rename: return "rename";
     case HostCall::Link: return "link";
     case HostCall::Unlink: return "unlink";
     case HostCall::Mkdir: return "mkdir";
     case HostCall::ReadDir: return "readdir";
     case HostCall::GetXattr: return "getxattr";
+    case HostCall::ListXattr: return "listxattr";
     case HostCall::SetXattr: return "setxattr";
     case HostCall::Chmod: return "chmod";
     case HostCall::Chown: return "chown";

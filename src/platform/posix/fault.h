@@ -11,13 +11,15 @@ enum class HostCall {
   Read,      // read(2)
   Write,     // write(2)
   Fsync,     // fsync(2)
-  Stat,      // fstat(2), lstat(2), stat(2)
+  Stat,      // fstat(2), lstat(2), stat(2), realpath(3)
+  ReadLink,  // readlink(2)
   Rename,    // rename(2), renameat2(2)
   Link,      // link(2)
   Unlink,    // unlink(2)
   Mkdir,     // mkdir(2)
   ReadDir,   // reading the next directory entry
   GetXattr,  // fgetxattr(2)
+  ListXattr, // flistxattr(2)
   SetXattr,  // fsetxattr(2)
   Chmod,     // fchmod(2)
   Chown,     // fchown(2)
@@ -35,9 +37,11 @@ struct HostTarget {
   int fd = -1;
 };
 
-// Called before each host call; a nonzero result is the errno with which
-// that call fails instead of being made.
+// Called before each host call; a positive result is the errno with which
+// that call fails instead of being made, shortenCall makes a write put fewer
+// bytes than asked (half of them, at least one), and 0 leaves the call be.
 using FaultHook = int (*)(HostCall call, HostTarget target);
+constexpr int shortenCall = -1;
 
 // Installs hook (null removes it).
 void setFaultHook(FaultHook hook);

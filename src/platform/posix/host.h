@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <type_traits>
 
 #include <Errors.h>
 #include "platform/posix/fault.h"
@@ -24,19 +25,33 @@ extern FaultHook faultHook;
 // every call; the host's "/" when unset or empty) followed by the path.
 // B_BAD_VALUE for a null or relative path, B_ENTRY_NOT_FOUND for "".
 status_t hostPath(const char* beosPath, std::string* host);
+// The BeOS path of the host path host, which is read with every link on
+// the way followed, as the host's kernel follows them: B_ENTRY_NOT_FOUND
+// when it leads outside the root, which a BeOS path cannot reach, and the
+// host's status when it cannot be followed.
+status_t beosPathOf(const std::string& host, std::string* beosPath);
+
+// Calls call, telling a call that takes a bool (one that can be made
+// shorter) whether the fault seam wants it shortened.
+template <typename Call>
+auto invokeHost(Call& call, bool shortened) {
+  if constexpr (std::is_invocable_v<Call&, bool>)
+    return call(shortened);
+  else
+    return call();
+}
 
 // Makes one host call of kind on target unless the fault seam fails it
 // first, in which case the call is not made and the result is -1 with errno
 // set.
 template <typename Call>
-auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(call()) {
-  if (faultHook) {
-    if (int err = faultHook(kind, target)) {
-      errno = err;
-      return -1;
-    }
+auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(invokeHost(call, false)) {
+  int fault = faultHook ? faultHook(kind, target) : 0;
+  if (fault > 0) {
+    errno = fault;
+    return -1;
   }
-  return call();
+  return invokeHost(call, fault == shortenCall);
 }
 
 // The same for a call that only succeeds or fails: B_OK or its status.
