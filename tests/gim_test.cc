@@ -355,11 +355,12 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
   }
 }
 
-// The old list is looked at once: a later look that fails cannot hand the
-// new list to whoever runs the tool.
+// The old list's owner is taken from one look: a later look that fails (the
+// one that makes sure the list is still the file looked at) cannot hand the
+// new list to whoever runs the tool, and leaves the old list.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
-  for (const char* fault : {"", "stat@user-2:2:5:from"}) {
+  for (const char* fault : {"", "stat@user-2:3:5:from"}) {
     if (*fault && onKitBuild()) continue;
     SCOPED_TRACE(fault);
     TempRoot root;
@@ -367,7 +368,8 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
     root.writeFile(gimList(2), oldList);
     ASSERT_EQ(0, chown(root.host(gimList(2)).c_str(), 4321, 8765));
     ToolRun run = copyOneToTwo(root, fault);
-    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(*fault ? 1 : 0, run.status);
+    EXPECT_EQ(*fault ? oldList : "o1\tA\n", root.readFile(gimList(2)));
     struct stat info {};
     ASSERT_EQ(0, stat(root.host(gimList(2)).c_str(), &info));
     EXPECT_EQ(4321u, info.st_uid);

@@ -61,7 +61,9 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     if (linked) {
       ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
     }
-    const std::string watched = root.host(gimDir());
+    // The new file is made where the list lies, beside the file a link leads to.
+    const std::string watched = root.host(old.substr(0, old.rfind('/')));
+    const std::string oldLeaf = old.substr(old.rfind('/') + 1);
 
     ProcessRun run = runInChild([&] {
       loadTable({{0, "Private", 0}});
@@ -70,7 +72,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
         ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
           for (const std::string& name : entriesOf(watched)) {
             struct stat st;
-            if (name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 &&
+            if (name != oldLeaf && name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 &&
                 S_ISREG(st.st_mode))
               widest |= st.st_mode & 07777;
           }

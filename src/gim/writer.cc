@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "contacts/contacts.h"
 #include "gim/format.h"
@@ -23,48 +24,129 @@
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
+#include <Path.h>
+#include <fs_attr.h>
 
 namespace {
 
-// What the new file takes from the old list: its permission bits and, where
-// the system allows, its owner and group, so that a private list stays
-// private. The old list is looked at before the new file is made, which is
-// created with no wider bits than these, so nobody can open it in between.
+// Where the list lies: its directory, its name there and its path. A list
+// that is a symbolic link is replaced where the link leads, the link kept.
+struct ListPlace {
+  BString directory;
+  BString leaf;
+  BString path;
+};
+
+// A failure when the list is a link that leads nowhere, or to anything but a
+// plain file: nothing is then made anywhere.
+status_t placeList(const BString& listPath, ListPlace& place) {
+  place.directory.SetTo(gimDirectory);
+  place.leaf.SetTo(listPath.String() + place.directory.Length() + 1);
+  place.path = listPath;
+  if (!BEntry(listPath.String()).IsSymLink()) return B_OK;
+  BEntry target(listPath.String(), true);
+  BPath resolved;
+  BPath parent;
+  status_t status = target.InitCheck();
+  if (status == B_OK && !target.Exists()) status = B_ENTRY_NOT_FOUND;
+  if (status == B_OK && !target.IsFile()) status = target.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (status == B_OK) status = target.GetPath(&resolved);
+  if (status == B_OK) status = resolved.GetParent(&parent);
+  if (status != B_OK) return status;
+  place.directory.SetTo(parent.Path());
+  place.leaf.SetTo(resolved.Leaf());
+  place.path.SetTo(resolved.Path());
+  return B_OK;
+}
+
+// What the new file takes from the old list: its permission bits, its
+// attributes and, where the system allows, its owner and group, so that a
+// private list stays private. The old list is looked at before the new file
+// is made, which is created with no wider bits than these, so nobody can
+// open it in between; it stays open, for its attributes.
 struct OldList {
+  BFile node;
   bool exists = false;
   mode_t permissions = 0666;  // no old list: the usual mode of a new file
   uid_t owner = 0;
   gid_t group = 0;
+  dev_t device = 0;  // which file it is: the one the new list replaces
+  ino_t inode = 0;
 };
 
-// A failure when the old list is there but cannot be looked at: it is then
-// not replaced at all, rather than by a list whose bits nobody chose.
+// A failure when the old list is there but cannot be looked at, or is no
+// plain file: it is then not replaced at all, rather than by a list whose
+// bits nobody chose.
 status_t lookAtOldList(const BString& oldPath, OldList& old) {
-  // Opened as a file, so through a link: a list that is a link to a private
-  // file is as private as that file (a node would be the link itself). A
-  // FIFO is not waited for.
-  BFile node(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
-  if (node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
-  if (node.InitCheck() != B_OK) return node.InitCheck();
-  // One look for all three: each of GetPermissions, GetOwner and GetGroup
-  // looks again, and one that failed alone would hand the list to whoever
-  // runs the tool.
+  // Not waiting for a FIFO.
+  old.node.SetTo(oldPath.String(), B_READ_ONLY | O_NONBLOCK);
+  if (old.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
+  if (old.node.InitCheck() != B_OK) return old.node.InitCheck();
+  // One look for all: each of GetPermissions, GetOwner and GetGroup looks
+  // again, and one that failed alone would hand the list to whoever runs
+  // the tool.
   struct stat st;
-  if (status_t status = node.GetStat(&st); status != B_OK) return status;
+  if (status_t status = old.node.GetStat(&st); status != B_OK) return status;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
   old.exists = true;
   old.permissions = st.st_mode & 07777;
   old.owner = st.st_uid;
   old.group = st.st_gid;
+  old.device = st.st_dev;
+  old.inode = st.st_ino;
   return B_OK;
 }
 
-// A list that did not exist leaves the new file as it was created.
-status_t keepPermissions(const OldList& old, BFile& file) {
+// What listing a node's attributes first answers on a volume without
+// attributes: Haiku's B_FILE_ERROR, for the attribute directory it cannot
+// open, or Haiku's ENOTSUP where the host refuses to list (its kits built for
+// another host, our own layer).
+bool holdsNoAttributes(status_t status) {
+  return status == B_FILE_ERROR || status == B_POSIX_ERROR_BASE + 56;
+}
+
+// Copies every attribute of the old list to the new file. A volume without
+// attributes has none to copy; any other failure stops the write, since the
+// new list would lose what the old one carried.
+status_t copyAttributes(BFile& from, BFile& to) {
+  char name[B_ATTR_NAME_LENGTH];
+  std::vector<char> data;
+  for (bool first = true;; first = false) {
+    status_t status = from.GetNextAttrName(name);
+    if (status == B_ENTRY_NOT_FOUND || (first && holdsNoAttributes(status))) return B_OK;
+    if (status != B_OK) return status;
+    attr_info info;
+    if ((status = from.GetAttrInfo(name, &info)) != B_OK) return status;
+    data.resize(static_cast<size_t>(info.size));
+    ssize_t got = from.ReadAttr(name, info.type, 0, data.data(), data.size());
+    if (got < 0) return static_cast<status_t>(got);
+    ssize_t put = to.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
+    if (put < 0) return static_cast<status_t>(put);
+    if (got != info.size || put != got) return B_ERROR;
+  }
+}
+
+// Before any contact is in the new file: its attributes, owner, group and
+// bits from the old list; a list that did not exist leaves it as it was
+// created.
+status_t takeOver(OldList& old, BFile& file) {
   if (!old.exists) return B_OK;
+  if (status_t status = copyAttributes(old.node, file); status != B_OK) return status;
+  old.node.Unset();
   // Before the bits: a change of owner may clear set-id bits.
   file.SetOwner(old.owner);
   file.SetGroup(old.group);
   return file.SetPermissions(old.permissions);
+}
+
+// Whether the old list is still the file at path: the new list replaces
+// the file that was looked at, never one put there since.
+status_t stillTheOldList(const OldList& old, const BString& path) {
+  if (!old.exists) return B_OK;
+  struct stat st;
+  status_t status = BEntry(path.String()).GetStat(&st);
+  if (status == B_OK && (st.st_dev != old.device || st.st_ino != old.inode)) status = B_BUSY;
+  return status;
 }
 
 // The longest flag, UIN and tab a line starts with, and its line feed.
@@ -177,24 +259,23 @@ void stopIfInterrupted(RunFile& made) {
 void writeToGim(int tuin) {
   std::printf("Initialising writing of Gim-ICQ List for %i\n", tuin);
   BString path = listPath(tuin);
+  ListPlace place;
   OldList old;
-  if (status_t status = lookAtOldList(path, old); status != B_OK)
-    stopRun("Error opening contact list for read / write.\n", path.String(), status);
+  status_t status = placeList(path, place);
+  if (status == B_OK) status = lookAtOldList(place.path, old);
+  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", path.String(), status);
   // The list's directory, where the new file is made and removed by name; a
   // failure to open it or to make the file there is the directory's.
-  const BString directoryPath(gimDirectory);
-  BDirectory directory(directoryPath.String());
-  BString leaf("user-");
-  leaf << tuin;
-  RunFiles files(directory, directoryPath, leaf.String());
+  BDirectory directory(place.directory.String());
+  RunFiles files(directory, place.directory, place.leaf.String());
   RunFile made;
-  status_t status = directory.InitCheck();
-  // Made with no wider bits than the old list's, so nobody can open it in
-  // between who could not open the old list.
-  if (status == B_OK) status = files.Start(made, old.permissions);
-  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", directoryPath.String(), status);
-  // Before any contact is in it.
-  if ((status = keepPermissions(old, made.File())) != B_OK) failWriting(made, path, status);
+  status = directory.InitCheck();
+  // Writable by its owner until the old list's attributes are copied:
+  // attributes of a file whose bits forbid writing cannot be written, even
+  // through a descriptor open for writing.
+  if (status == B_OK) status = files.Start(made, old.permissions | S_IWUSR);
+  if (status != B_OK) stopRun("Error opening contact list for read / write.\n", place.directory.String(), status);
+  if ((status = takeOver(old, made.File())) != B_OK) failWriting(made, path, status);
 
   std::printf("Writing list");
   int counter = 0;
@@ -237,12 +318,13 @@ void writeToGim(int tuin) {
   if ((status = made.File().Sync()) != B_OK) failWriting(made, path, status);
   made.File().Unset();
   stopIfInterrupted(made);
-  if ((status = made.Replace(path.String())) != B_OK) failWriting(made, path, status);
+  if ((status = stillTheOldList(old, place.path)) != B_OK) failWriting(made, path, status);
+  if ((status = made.Replace(place.path.String())) != B_OK) failWriting(made, path, status);
   // The list is in place by now; syncing its directory and its volume only
   // makes the rename and the list last through a crash, so a failure here
   // changes nothing for the user.
   directory.Sync();
-  platform::syncVolume(directoryPath.String());
+  platform::syncVolume(place.directory.String());
 
   std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);
 }

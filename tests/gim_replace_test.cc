@@ -1,0 +1,189 @@
+// A Gim-ICQ list is replaced where it lies, with what it carries: a list
+// that is a link is replaced where the link leads and the link stays, one
+// with several names keeps the old list under the others, and the new list
+// carries every attribute of the old one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/forms.h"
+#include "support/outputs.h"
+#include "support/run_tool.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char oldList[] = "O9\tOld\n";
+const char newList[] = "o1\tA\n";
+
+ToolRun copyOneToTwo(const TempRoot& root, const std::vector<std::string>& env = {},
+                     const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {}) {
+  return runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env, build, under);
+}
+
+std::string linkOf(const TempRoot& root, const std::string& beosPath) {
+  char target[PATH_MAX];
+  ssize_t length = readlink(root.host(beosPath).c_str(), target, sizeof target);
+  return length < 0 ? "" : std::string(target, static_cast<size_t>(length));
+}
+
+// A list that is a symbolic link, relative or through a chain of links, is
+// replaced where the link leads: in that file's directory, with its bits,
+// and nothing left beside it; the link stays a link.
+TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // BeOS path, target
+    std::string file;                                          // where the list lies
+  } rows[] = {
+      {"a link beside the lists", {{gimList(2), "lists/mine"}}, gimDir() + "/lists/mine"},
+      {"a link up and over", {{gimList(2), "../../../elsewhere"}}, "/boot/home/elsewhere"},
+      {"a chain of links",
+       {{gimList(2), "hop"}, {gimDir() + "/hop", "lists/next"}, {gimDir() + "/lists/next", "mine"}},
+       gimDir() + "/lists/mine"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.writeFile(row.file, oldList);
+    chmod(root.host(row.file).c_str(), 0640);
+    for (const auto& [path, target] : row.links) ASSERT_EQ(0, symlink(target.c_str(), root.host(path).c_str()));
+    const std::string fileDir = row.file.substr(0, row.file.rfind('/'));
+    const std::set<std::string> beside = entriesOf(root.host(fileDir));
+
+    ToolRun run = copyOneToTwo(root);
+
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(newList, root.readFile(row.file));
+    EXPECT_EQ(0640u, permissionsOf(root.host(row.file)));
+    for (const auto& [path, target] : row.links) EXPECT_EQ(target, linkOf(root, path));
+    EXPECT_EQ(beside, entriesOf(root.host(fileDir)));
+  }
+}
+
+// A link that leads nowhere, or to anything but a plain file, is no list
+// to replace: nothing is made anywhere, and the run stops.
+TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
+  struct Row {
+    const char* name;
+    std::string target;
+    const char* reason;
+  } rows[] = {
+      {"leads nowhere", "lists/missing", "No such file or directory"},
+      {"leads to a directory", "lists", "Is a directory"},
+      {"leads to a FIFO", "lists/fifo", "Invalid argument"},
+      {"loops", "user-2", "Too many levels of symbolic links"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.makeDirs(gimDir() + "/lists");
+    ASSERT_EQ(0, mkfifo(root.host(gimDir() + "/lists/fifo").c_str(), 0600));
+    ASSERT_EQ(0, symlink(row.target.c_str(), root.host(gimList(2)).c_str()));
+
+    ToolRun run = copyOneToTwo(root);
+
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
+              run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(row.target, linkOf(root, gimList(2)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2", "lists"}), entriesOf(root.host(gimDir())));
+    EXPECT_EQ((std::set<std::string>{"fifo"}), entriesOf(root.host(gimDir() + "/lists")));
+  }
+}
+
+// A list with another name too is replaced by a rename: the other name
+// keeps the old list.
+TEST(GimReplaceTest, AListsOtherNamesKeepTheOldList) {
+  TempRoot root;
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimList(2), oldList);
+  ASSERT_EQ(0, link(root.host(gimList(2)).c_str(), root.host(gimDir() + "/kept").c_str()));
+
+  ToolRun run = copyOneToTwo(root);
+
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(newList, root.readFile(gimList(2)));
+  EXPECT_EQ(oldList, root.readFile(gimDir() + "/kept"));
+}
+
+// The new list carries every attribute of the old one, also where the old
+// list's bits forbid writing; extended attributes outside Haiku's are no
+// attributes, and are not carried.
+TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
+  const Attrs carried = {{xattrOf("BEOS:TYPE"), typedString("text/plain")},
+                         {xattrOf("Tracker:pos"), typed(0x42505452, std::string("\0\1\2\3", 4))},
+                         {xattrOf("empty"), typed(0, "")}};
+  for (mode_t bits : {0600, 0444}) {
+    SCOPED_TRACE("bits " + std::to_string(bits));
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    layPerson(root, gimList(2), carried, oldList);
+    ASSERT_EQ(0, setxattr(root.host(gimList(2)).c_str(), "user.other", "x", 1, 0));
+    chmod(root.host(gimList(2)).c_str(), bits);
+
+    ToolRun run = copyOneToTwo(root);
+
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(newList, root.readFile(gimList(2)));
+    EXPECT_EQ(carried, rawAttrs(root.host(gimList(2))));
+    EXPECT_EQ(-1, getxattr(root.host(gimList(2)).c_str(), "user.other", nullptr, 0));
+    EXPECT_EQ(bits, permissionsOf(root.host(gimList(2))));
+  }
+}
+
+// An attribute that cannot be copied stops the write as a failed write
+// does: the old list stays, and nothing beside it. A volume that holds no
+// attributes has none to copy, and takes the list.
+TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  struct Row {
+    const char* name;
+    std::string fault;     // on the seam
+    std::string injected;  // by strace, on either build
+    const char* reason;    // none: the list is written
+  } rows[] = {
+      {"the listing fails", "", "flistxattr:error=EIO", "Input/output error"},
+      {"a value cannot be read", "getxattr@user-2:2:5", "", "Input/output error"},
+      {"a value cannot be written", "setxattr:1", "", "No space left on device"},
+      {"the volume holds no attributes", "", "flistxattr:error=EOPNOTSUPP", nullptr},
+  };
+  for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    layPerson(root, gimList(2), {{xattrOf("BEOS:TYPE"), typedString("text/plain")}}, oldList);
+    const std::vector<std::string> under = row.injected.empty() ? std::vector<std::string>{}
+                                                                 : straceInjecting(row.injected);
+
+    ToolRun run = row.fault.empty() ? copyOneToTwo(root, {}, ROSTERHOP_BINARY, under)
+                                    : copyOneToTwo(root, {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+    if (!row.reason) {
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ(newList, root.readFile(gimList(2)));
+      continue;
+    }
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(oldList, root.readFile(gimList(2)));
+  }
+}
+
+}  // namespace
