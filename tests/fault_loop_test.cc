@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "support/call_loop.h"
@@ -40,10 +39,10 @@ void layFixture(const TempRoot& root, const Direction& d) {
   }
 }
 
-class FaultLoopTest : public ::testing::TestWithParam<std::tuple<Direction, bool>> {};
+class FaultLoopTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
-  const auto& [direction, fromThenOn] = GetParam();
+  const auto& [direction, fromThenOn, name] = GetParam();
   const Conversion conversion{direction, contacts};
 
   // The untouched run of the plain tool is what the loop must end with.
@@ -75,14 +74,10 @@ TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
     }
   };
   size_t faults = touchEachCall(loop).size();
-  std::printf("%s: %zu runs with injected faults, nothing lost\n",
-              ::testing::UnitTest::GetInstance()->current_test_info()->name(), faults);
+  std::printf("%s: %zu runs with injected faults, nothing lost\n", name.c_str(), faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, FaultLoopTest, ::testing::Combine(::testing::ValuesIn(everyDirection()),
-                                                                       ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<Direction, bool>>& info) {
-                           return std::get<0>(info.param).name() + (std::get<1>(info.param) ? "From" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Directions, FaultLoopTest, ::testing::ValuesIn(everyFaultCase("", "From")),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 }  // namespace

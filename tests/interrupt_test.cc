@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@ struct Signal {
   int number;
 };
 const Signal signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+void PrintTo(const Signal& signal, std::ostream* os) { *os << signal.name; }
 
 // The source list of UIN 1 and, when wanted, what UIN 2 held: an old list,
 // or person files with data and attributes of their own beside new names.

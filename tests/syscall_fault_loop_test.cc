@@ -93,9 +93,8 @@ bool inGroup(const CallGroup& group, const std::string& kind) {
   return true;
 }
 
-// A row: the direction, whether each fault goes on from its call, and the
-// kinds of call it fails.
-using Case = std::tuple<Direction, bool, const CallGroup*>;
+// A row: a fault loop's, and the kinds of call it fails.
+using Case = std::tuple<FaultCase, const CallGroup*>;
 
 std::vector<const CallGroup*> everyGroup() {
   std::vector<const CallGroup*> groups;
@@ -103,10 +102,7 @@ std::vector<const CallGroup*> everyGroup() {
   return groups;
 }
 
-std::string nameOf(const Case& c) {
-  const auto& [direction, fromThenOn, group] = c;
-  return direction.name() + (fromThenOn ? "FromThenOn" : "Once") + group->name;
-}
+std::string nameOf(const Case& c) { return std::get<0>(c).name + std::get<1>(c)->name; }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
 
@@ -358,7 +354,8 @@ std::string leafOf(const std::string& path) { return path.substr(path.rfind('/')
 class SyscallFaultLoopTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
-  const auto& [direction, fromThenOn, group] = GetParam();
+  const auto& [faultCase, group] = GetParam();
+  const Direction& direction = faultCase.direction;
   const std::string name = nameOf(GetParam());
   const ToolBuild build(ROSTERHOP_BINARY);
   const Conversion conversion{direction, sourceContacts()};
@@ -388,7 +385,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
     Snapshot before = takeSnapshot(root);
     std::string log = root.dir() + "/strace.log";
     std::string inject = "inject=" + fault.kind + ":error=" + errorFor(fault.kind) + ":when=" +
-                         std::to_string(fault.nth) + (fromThenOn ? "+" : "");
+                         std::to_string(fault.nth) + (faultCase.fromThenOn ? "+" : "");
     // Only the faulted kind stops the tool, and the sanitizers' pipes, which
     // tell their probes apart.
     ToolRun run = runTool(args, root.dir(), {}, build,
@@ -431,7 +428,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest,
-                         ::testing::Combine(::testing::ValuesIn(everyDirection()), ::testing::Bool(),
+                         ::testing::Combine(::testing::ValuesIn(everyFaultCase("Once", "FromThenOn")),
                                             ::testing::ValuesIn(everyGroup())),
                          [](const ::testing::TestParamInfo<Case>& info) { return nameOf(info.param); });
 

@@ -132,10 +132,16 @@ std::string Direction::name() const {
 
 void PrintTo(const Direction& d, std::ostream* os) { *os << d.name(); }
 
-std::vector<Direction> everyDirection() {
-  std::vector<Direction> directions;
-  for (int i = 0; i < 8; ++i) directions.push_back({(i & 4) != 0, (i & 2) != 0, (i & 1) != 0});
-  return directions;
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FaultCase> everyFaultCase(const char* once, const char* fromThenOn) {
+  std::vector<FaultCase> cases;
+  for (int i = 0; i < 16; ++i) {
+    Direction d{(i & 8) != 0, (i & 4) != 0, (i & 2) != 0};
+    bool from = (i & 1) != 0;
+    cases.push_back({d, from, d.name() + (from ? fromThenOn : once)});
+  }
+  return cases;
 }
 
 std::vector<std::string> conversionArgs(const Direction& d) {

@@ -27,8 +27,18 @@ struct Direction {
   std::string name() const;
 };
 void PrintTo(const Direction& d, std::ostream* os);
-// All eight, from IcbmToIcbmFresh to GimToGimExisting.
-std::vector<Direction> everyDirection();
+
+// A fault loop's row: a direction, and whether each fault goes on from its
+// call; named for both.
+struct FaultCase {
+  Direction direction;
+  bool fromThenOn;
+  std::string name;
+};
+void PrintTo(const FaultCase& c, std::ostream* os);
+// Every direction, from IcbmToIcbmFresh to GimToGimExisting, each fault once
+// and from then on: named by the direction, then once or fromThenOn.
+std::vector<FaultCase> everyFaultCase(const char* once, const char* fromThenOn);
 
 // One conversion: its direction and the contacts the source holds.
 struct Conversion : Direction {
