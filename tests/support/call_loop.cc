@@ -75,7 +75,7 @@ std::vector<FiredCall> touchEachCall(const CallLoop& loop) {
       }
       touched.push_back(fired.front());
     }
-    loop.judge({n, root, run, fired});
+    loop.judge({root, run, fired});
     if (::testing::Test::HasFailure() || fired.empty()) break;
   }
   return touched;

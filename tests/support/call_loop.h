@@ -32,7 +32,6 @@ struct FiredCall {
 
 // One run of a loop, as its judgement sees it.
 struct CallRun {
-  long n;  // the call chosen
   const TempRoot& root;
   const ToolRun& run;
   // What the seam touched, in order; empty for the untouched run, the loop's last.

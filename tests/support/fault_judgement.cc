@@ -127,7 +127,8 @@ void checkIcbmReport(const Conversion& c, const ProcessRun& run, const Snapshot&
 }  // namespace
 
 std::string Direction::name() const {
-  return std::string(fromGim ? "Gim" : "Icbm") + "To" + (toGim ? "Gim" : "Icbm") + (targetExists ? "Existing" : "Fresh");
+  return std::string(fromGim ? "Gim" : "Icbm") + "To" + (toGim ? "Gim" : "Icbm") +
+         (targetExists ? "Existing" : "Fresh");
 }
 
 void PrintTo(const Direction& d, std::ostream* os) { *os << d.name(); }
