@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/call_loop.h"
+#include "support/fault_judgement.h"
 #include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/stopped_runs.h"
@@ -41,52 +43,44 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   const std::string oldList = gimListText(numberedContacts(20000, 500000, "Old friend "));
   const std::string newList = gimListText(numberedContacts(30000, 100000, "Contact "));
   root.writeFile(gimList(1), newList);
-  const std::vector<std::string> args = {"1", "gim", "to", "2", "gim"};
+  const std::vector<std::string> args = conversionArgs(Direction{true, true, true});
 
   // Killed before each host call in turn, until a run makes no call it
-  // could be killed at; the log names the call each run was killed at. Each
-  // run starts from the same lists alone, so that clearing what the run
-  // before left shifts no call.
-  const std::string log = root.dir() + "/killed.log";
-  struct Kill {
-    std::string call;  // the log's line
-    bool leftNew;
-  };
-  std::vector<Kill> killedAt;
-  for (long n = 1;; ++n) {
-    ASSERT_LT(n, 10000) << "the run never ended by itself";
+  // could be killed at. Each run starts from the same lists alone, so that
+  // clearing what the run before left shifts no call.
+  CallLoop loop{args, {AtCall::Kill}};
+  loop.root = &root;
+  loop.lay = [&](const TempRoot&) {
     root.writeFile(gimList(2), oldList);
     clearLeftovers(root);
-    unlink(log.c_str());
-    ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
-                                             "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
-    if (run.status != 128 + SIGKILL) {
-      ASSERT_EQ(0, run.status) << run.out;
+  };
+  std::vector<bool> leftNew;  // after each kill
+  loop.judge = [&](const CallRun& r) {
+    if (r.fired.empty()) {
       EXPECT_EQ(newList, root.readFile(gimList(2)));
-      break;
+      return;
     }
-    std::vector<std::string> fired = linesOf(root.readFile("/killed.log"));
-    ASSERT_EQ(1u, fired.size()) << "kill " << n;
-    expectOldOrNew(root, oldList, newList, fired[0]);
-    killedAt.push_back({fired[0], root.readFile(gimList(2)) == newList});
-  }
+    expectOldOrNew(root, oldList, newList, r.fired[0].call + " " + r.fired[0].leaf);
+    leftNew.push_back(root.readFile(gimList(2)) == newList);
+  };
+  const std::vector<FiredCall> killedAt = touchEachCall(loop);
   // Every call from the new file's creation to the sync of the directory
   // that holds the lists was among them, in that order; the list is the old
   // one after every kill up to the rename's and the new one after every
   // later kill: the rename alone replaces it.
-  auto firstKillAt = [&](const char* pattern) {
+  auto firstKillAt = [&](const char* call, const char* leafPattern) {
     for (size_t k = 0; k < killedAt.size(); ++k)
-      if (fnmatch(pattern, killedAt[k].call.c_str(), 0) == 0) return k;
-    ADD_FAILURE() << "no kill at " << pattern;
+      if (killedAt[k].call == call && fnmatch(leafPattern, killedAt[k].leaf.c_str(), 0) == 0) return k;
+    ADD_FAILURE() << "no kill at " << call << " " << leafPattern;
     return killedAt.size();
   };
-  size_t created = firstKillAt("fired open .user-2.rosterhop-*");
-  size_t renamed = firstKillAt("fired rename .user-2.rosterhop-*");
-  size_t synced = firstKillAt("fired fsync GimICQ");
+  size_t created = firstKillAt("open", ".user-2.rosterhop-*");
+  size_t renamed = firstKillAt("rename", ".user-2.rosterhop-*");
+  size_t synced = firstKillAt("fsync", "GimICQ");
   EXPECT_LT(created, renamed);
   EXPECT_LT(renamed, synced);
-  for (size_t k = 0; k < killedAt.size(); ++k)
-    EXPECT_EQ(k > renamed, killedAt[k].leftNew) << "kill " << k + 1 << " at " << killedAt[k].call;
+  for (size_t k = 0; k < leftNew.size(); ++k)
+    EXPECT_EQ(k > renamed, leftNew[k]) << "kill " << k + 1 << " at " << killedAt[k].call << " " << killedAt[k].leaf;
 
   // Killed at random moments of a whole run.
   root.writeFile(gimList(2), oldList);
@@ -149,33 +143,26 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
       EXPECT_TRUE(expected == after);
     };
     TempRoot root(false);
-    const std::vector<std::string> args = {"1", "gim", "to", "2", "icbm"};
-    const std::string log = root.dir() + "/killed.log";
-    for (long n = 1;; ++n) {
-      ASSERT_LT(n, 1000) << "the run never ended by itself";
+    const std::vector<std::string> args = conversionArgs(Direction{true, false, existing});
+    CallLoop loop{args, {AtCall::Kill}};
+    loop.root = &root;
+    PersonFiles before;
+    loop.lay = [&](const TempRoot&) {
       lay(root);
-      PersonFiles before = snapshotDir(root.host(contactsDir(2)));
-      unlink(log.c_str());
-      ToolRun run = runTool(args, root.dir(), {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":kill",
-                                               "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
-      if (run.status != 128 + SIGKILL) {
-        ASSERT_EQ(0, run.status) << run.out << run.err;
-        expectConverted(before, snapshotDir(root.host(contactsDir(2))));
-        EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
-        break;
+      before = snapshotDir(root.host(contactsDir(2)));
+    };
+    loop.judge = [&](const CallRun& r) {
+      if (!r.fired.empty()) {
+        EXPECT_EQ("", judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Killed));
+        ToolRun next = runTool(args, root.dir());
+        EXPECT_EQ(0, next.status) << next.out << next.err;
+        EXPECT_EQ("", next.err);
       }
-      std::vector<std::string> fired = linesOf(root.readFile("/killed.log"));
-      ASSERT_EQ(1u, fired.size()) << "kill " << n;
-      SCOPED_TRACE("kill " + std::to_string(n) + " " + fired[0]);
-      EXPECT_EQ("", judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Killed));
-
-      ToolRun next = runTool(args, root.dir());
-      EXPECT_EQ(0, next.status) << next.out << next.err;
-      EXPECT_EQ("", next.err);
       expectConverted(before, snapshotDir(root.host(contactsDir(2))));
       EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
-      if (HasFailure()) return;
-    }
+    };
+    touchEachCall(loop);
+    if (HasFailure()) return;
   }
 }
 

@@ -5,12 +5,12 @@
 // holds bytes that were never read.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/call_loop.h"
 #include "support/fault_judgement.h"
 #include "support/forms.h"
 #include "support/run_tool.h"
@@ -27,91 +27,57 @@ const char oldList[] = "O999\tOld friend\n";
 const Contact oldContact = {111, "Old Alice", 0};
 const Contact strangerContact = {999, "Stranger", 1};
 
-struct Case {
-  const char* name;
-  bool fromGim;
-  bool toGim;
-  bool targetExists;
-  bool fromThenOn;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-std::vector<Case> allCases() {
-  static const char* names[16] = {
-      "IcbmToIcbmFresh", "IcbmToIcbmFreshFrom", "IcbmToIcbmExisting", "IcbmToIcbmExistingFrom",
-      "IcbmToGimFresh", "IcbmToGimFreshFrom", "IcbmToGimExisting", "IcbmToGimExistingFrom",
-      "GimToIcbmFresh", "GimToIcbmFreshFrom", "GimToIcbmExisting", "GimToIcbmExistingFrom",
-      "GimToGimFresh", "GimToGimFreshFrom", "GimToGimExisting", "GimToGimExistingFrom",
-  };
-  std::vector<Case> cases;
-  for (int i = 0; i < 16; ++i)
-    cases.push_back({names[i], (i & 8) != 0, (i & 4) != 0, (i & 2) != 0, (i & 1) != 0});
-  return cases;
-}
-
 // Lays the source list of UIN 1 and, when wanted, an old target list of UIN 2.
-void layFixture(const TempRoot& root, const Case& c) {
-  laySourceList(root, c.fromGim, contacts);
-  if (!c.targetExists) return;
-  if (c.toGim) {
-    root.writeFile(gimList(2), oldList);
-    chmod(root.host(gimList(2)).c_str(), 0600);
+void layFixture(const TempRoot& root, const Direction& d) {
+  laySourceList(root, d.fromGim, contacts);
+  if (!d.targetExists) return;
+  if (d.toGim) {
+    layOldList(root, oldList);
   } else {
     layPerson(root, contactsDir(2) + "/111", writtenAttrs(oldContact.name, oldContact.notify), "stale data");
     layPerson(root, contactsDir(2) + "/999", writtenAttrs(strangerContact.name, strangerContact.notify));
   }
 }
 
-class FaultLoopTest : public ::testing::TestWithParam<Case> {};
+class FaultLoopTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
-  const Case& c = GetParam();
-  const Conversion conversion{c.fromGim, c.toGim, contacts};
-  std::vector<std::string> args = conversionArgs(conversion);
+  const auto& [direction, fromThenOn, name] = GetParam();
+  const Conversion conversion{direction, contacts};
 
   // The untouched run of the plain tool is what the loop must end with.
   TempRoot plainRoot(false);
-  layFixture(plainRoot, c);
-  ToolRun reference = runTool(args, plainRoot.dir());
+  layFixture(plainRoot, direction);
+  ToolRun reference = runTool(conversionArgs(direction), plainRoot.dir());
   ASSERT_EQ(0, reference.status) << reference.out;
   const WholeRun whole{takeSnapshot(plainRoot), reference.out};
 
-  long faults = 0;
-  for (long n = 1;; ++n) {
-    ASSERT_LT(n, 1000) << "the run never went untouched";
-    TempRoot root(false);
-    layFixture(root, c);
-    Snapshot before = takeSnapshot(root);
-    std::string log = root.dir() + "/fired.log";
-    std::string fault = "ROSTERHOP_FAULT=any:" + std::to_string(n) + (c.fromThenOn ? ":from" : "");
-    ToolRun run = runTool(args, root.dir(), {fault, "ROSTERHOP_FAULT_LOG=" + log}, ROSTERHOP_FAULTY_BINARY);
-    // The log is there once a fault has fired.
-    std::vector<std::string> fired = linesOf(root.exists("/fired.log") ? root.readFile("/fired.log") : "");
-    std::string firedCalls;
-    for (const std::string& line : fired) firedCalls += " " + line.substr(line.find(' ') + 1);
-    SCOPED_TRACE(fault + ", fired:" + firedCalls + "\n" + run.out);
+  CallLoop loop{conversionArgs(direction), {fromThenOn ? AtCall::FailFromThenOn : AtCall::Fail}};
+  Snapshot before;
+  loop.lay = [&](const TempRoot& root) {
+    layFixture(root, direction);
+    before = takeSnapshot(root);
+  };
+  loop.judge = [&](const CallRun& r) {
     Faults suffered;
-    suffered.any = !fired.empty();
+    suffered.any = !r.fired.empty();
     // A removal fails at its unlink, or at the look at the directory that
     // holds the file, which it starts with.
     suffered.removalFailed = [&](const std::string& dir, const std::string& entry) {
-      return std::any_of(fired.begin(), fired.end(), [&](const std::string& line) {
-        return line == "fired unlink " + entry || line == "fired stat " + dir;
+      return std::any_of(r.fired.begin(), r.fired.end(), [&](const FiredCall& fired) {
+        return (fired.call == "unlink" && fired.leaf == entry) || (fired.call == "stat" && fired.leaf == dir);
       });
     };
-    checkNothingLost(conversion, run, before, takeSnapshot(root), whole, suffered);
-    if (HasFatalFailure()) return;
-    if (fired.empty()) {
-      EXPECT_EQ(reference.out, run.out);
-      break;
+    checkNothingLost(conversion, r.run, before, takeSnapshot(r.root), whole, suffered);
+    if (r.fired.empty()) {
+      EXPECT_EQ(reference.out, r.run.out);
     }
-    ++faults;
-  }
-  std::printf("%s: %ld runs with injected faults, nothing lost\n", c.name, faults);
+  };
+  size_t faults = touchEachCall(loop).size();
+  std::printf("%s: %zu runs with injected faults, nothing lost\n", name.c_str(), faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, FaultLoopTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Directions, FaultLoopTest, ::testing::ValuesIn(everyFaultCase("", "From")),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The test build's fault setting: one that cannot be read stops the run
-// before it starts, so a misspelt fault never passes for a run it spared.
+// before it starts, so a misspelt fault never passes for a run it spared;
+// nor does a loop of settings that touched no call.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/call_loop.h"
 #include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -42,6 +45,15 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
     EXPECT_EQ(0u, run.err.rfind("rosterhop_faulty: ROSTERHOP_FAULT="s + setting + ": ", 0)) << run.err;
     EXPECT_FALSE(root.exists(gimList(2)));
   }
+}
+
+// A loop over a run that makes no host call would pass having faulted
+// nothing: it fails instead.
+TEST(FaultSeamTest, ALoopWhoseRunMakesNoHostCallFails) {
+  CallLoop loop({}, {AtCall::Fail});  // the usage text alone
+  loop.lay = [](const TempRoot&) {};
+  loop.judge = [](const CallRun&) { ADD_FAILURE() << "a run judged"; };
+  EXPECT_NONFATAL_FAILURE(touchEachCall(loop), "the run makes no call to touch");
 }
 
 }  // namespace

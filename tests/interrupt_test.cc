@@ -7,12 +7,16 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "support/call_loop.h"
+#include "support/fault_judgement.h"
 #include "support/forms.h"
 #include "support/run_tool.h"
 #include "support/stopped_runs.h"
@@ -23,34 +27,20 @@ namespace {
 const std::vector<Contact> contacts = {{11, "Ann", 1}, {22, "Ben", 0}, {33, "Cy", 1}, {44, "Dee", 0}};
 const std::string oldList = "O99\tOld friend\n";
 
-struct Case {
-  const char* name;
-  bool fromGim;
-  bool toGim;
-  bool targetExists;
-};
-const Case cases[] = {
-    {"GimToIcbmFresh", true, false, false},
-    {"GimToIcbmExisting", true, false, true},
-    {"GimToGimExisting", true, true, true},
-    {"IcbmToGimExisting", false, true, true},
-};
+const Direction directions[] = {{true, false, false}, {true, false, true}, {true, true, true}, {false, true, true}};
 struct Signal {
   const char* name;
   int number;
 };
 const Signal signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
-
-std::vector<std::string> argsOf(const Case& c) {
-  return {"1", c.fromGim ? "gim" : "icbm", "to", "2", c.toGim ? "gim" : "icbm"};
-}
+void PrintTo(const Signal& signal, std::ostream* os) { *os << signal.name; }
 
 // The source list of UIN 1 and, when wanted, what UIN 2 held: an old list,
 // or person files with data and attributes of their own beside new names.
-void layFixture(const TempRoot& root, const Case& c) {
-  laySourceList(root, c.fromGim, contacts);
-  if (!c.targetExists) return;
-  if (c.toGim) {
+void layFixture(const TempRoot& root, const Direction& d) {
+  laySourceList(root, d.fromGim, contacts);
+  if (!d.targetExists) return;
+  if (d.toGim) {
     root.writeFile(gimList(2), oldList);
   } else {
     layPerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
@@ -84,8 +74,9 @@ const Contact* contactOf(const std::string& leaf) {
 
 // Judges the target after a run stopped by an interrupt that came at a call
 // on leaf: a person file in progress is finished, and no later one touched.
-void expectStoppedWhole(const TempRoot& root, const Case& c, const PersonFiles& before, const std::string& leaf) {
-  if (c.toGim) {
+void expectStoppedWhole(const TempRoot& root, const Direction& d, const PersonFiles& before,
+                        const std::string& leaf) {
+  if (d.toGim) {
     // From a contacts directory, in the directory's order.
     std::string list = root.readFile(gimList(2));
     EXPECT_TRUE(list == oldList || lineSetOf(list) == lineSetOf(gimListText(contacts)))
@@ -101,80 +92,68 @@ void expectStoppedWhole(const TempRoot& root, const Case& c, const PersonFiles& 
   EXPECT_EQ(std::set<std::string>{}, strays(root));
 }
 
-// The command that runs the tool with signals ignored from the start, as
+// The program that runs the tool with signals ignored from the start, as
 // nohup or a shell's background job starts it.
-std::vector<std::string> ignoring(const char* signals, const std::vector<std::string>& command) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", std::string("trap '' ") + signals + "; exec \"$@\"", "sh"};
-  argv.insert(argv.end(), command.begin(), command.end());
-  return argv;
+std::vector<std::string> ignoring(const char* signals) {
+  return {"/bin/sh", "-c", std::string("trap '' ") + signals + "; exec \"$@\"", "sh"};
 }
 
-class InterruptTest : public ::testing::TestWithParam<std::tuple<Case, Signal>> {};
+class InterruptTest : public ::testing::TestWithParam<std::tuple<Direction, Signal>> {};
 
 // The signal comes at each host call in turn, until a run makes no call it
 // could come at.
 TEST_P(InterruptTest, ASignalAtAnyCallEndsTheRunWhereNoFileIsHalfWritten) {
-  const auto& [c, signal] = GetParam();
+  const auto& [direction, signal] = GetParam();
   TempRoot untouched(false);
-  layFixture(untouched, c);
-  ToolRun reference = runTool(argsOf(c), untouched.dir());
+  layFixture(untouched, direction);
+  ToolRun reference = runTool(conversionArgs(direction), untouched.dir());
   ASSERT_EQ(0, reference.status) << reference.out << reference.err;
 
-  for (long n = 1;; ++n) {
-    ASSERT_LT(n, 1000) << "the run never went untouched";
-    TempRoot root(false);
-    layFixture(root, c);
-    PersonFiles before = snapshotDir(root.host(contactsDir(2)));
-    const std::string log = root.dir() + "/fired.log";
-    ToolRun run = runTool(argsOf(c), root.dir(),
-                          {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":" + signal.name, "ROSTERHOP_FAULT_LOG=" + log},
-                          ROSTERHOP_FAULTY_BINARY);
-    if (!root.exists("/fired.log")) {
-      EXPECT_EQ(0, run.status);
-      EXPECT_EQ(reference.out, run.out);
-      break;
+  CallLoop loop{conversionArgs(direction), {AtCall::Signal, signal.name}};
+  PersonFiles before;
+  loop.lay = [&](const TempRoot& root) {
+    layFixture(root, direction);
+    before = snapshotDir(root.host(contactsDir(2)));
+  };
+  loop.judge = [&](const CallRun& r) {
+    if (r.fired.empty()) {
+      EXPECT_EQ(reference.out, r.run.out);
+      return;
     }
-    std::vector<std::string> fired = linesOf(root.readFile("/fired.log"));
-    ASSERT_EQ(1u, fired.size());
-    SCOPED_TRACE(signal.name + std::string(" at call ") + std::to_string(n) + ", " + fired[0]);
-    EXPECT_EQ(128 + signal.number, run.status) << run.out;
+    EXPECT_EQ(128 + signal.number, r.run.status);
     // What was printed stays, and says nothing that did not happen.
-    EXPECT_EQ(0u, reference.out.rfind(run.out, 0)) << run.out;
-    EXPECT_EQ("", run.err);
-    expectStoppedWhole(root, c, before, fired[0].substr(fired[0].rfind(' ') + 1));
-    if (HasFailure()) return;
-  }
+    EXPECT_EQ(0u, reference.out.rfind(r.run.out, 0));
+    EXPECT_EQ("", r.run.err);
+    expectStoppedWhole(r.root, direction, before, r.fired[0].leaf);
+  };
+  touchEachCall(loop);
 }
 
 // A signal that was ignored when the run started, as nohup leaves SIGHUP,
 // is not the run's to act on: the conversion goes on to its end.
 TEST_P(InterruptTest, ASignalIgnoredAtTheStartIsStillIgnored) {
-  const auto& [c, signal] = GetParam();
+  const auto& [direction, signal] = GetParam();
   TempRoot untouched(false);
-  layFixture(untouched, c);
-  ToolRun reference = runTool(argsOf(c), untouched.dir());
-  for (long n = 1;; ++n) {
-    ASSERT_LT(n, 1000) << "the run never went untouched";
-    TempRoot root(false);
-    layFixture(root, c);
-    const std::string log = root.dir() + "/fired.log";
-    ToolRun run = runProcess(ignoring(signal.name + 3, toolCommand(argsOf(c), ROSTERHOP_FAULTY_BINARY)), root.dir(),
-                             {"ROSTERHOP_FAULT=any:" + std::to_string(n) + ":" + signal.name,
-                              "ROSTERHOP_FAULT_LOG=" + log});
-    SCOPED_TRACE(signal.name + std::string(" at call ") + std::to_string(n));
-    EXPECT_EQ(0, run.status);
-    EXPECT_EQ(reference.out, run.out);
-    EXPECT_EQ(snapshotDir(untouched.host(contactsDir(2))), snapshotDir(root.host(contactsDir(2))));
-    if (c.toGim) {
-      EXPECT_EQ(untouched.readFile(gimList(2)), root.readFile(gimList(2)));
+  layFixture(untouched, direction);
+  ToolRun reference = runTool(conversionArgs(direction), untouched.dir());
+  CallLoop loop{conversionArgs(direction), {AtCall::Signal, signal.name}};
+  loop.lay = [&](const TempRoot& root) { layFixture(root, direction); };
+  loop.under = ignoring(signal.name + 3);
+  loop.judge = [&](const CallRun& r) {
+    EXPECT_EQ(0, r.run.status);
+    EXPECT_EQ(reference.out, r.run.out);
+    EXPECT_EQ(snapshotDir(untouched.host(contactsDir(2))), snapshotDir(r.root.host(contactsDir(2))));
+    if (direction.toGim) {
+      EXPECT_EQ(untouched.readFile(gimList(2)), r.root.readFile(gimList(2)));
     }
-    if (HasFailure() || !root.exists("/fired.log")) return;
-  }
+  };
+  touchEachCall(loop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, InterruptTest, ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(signals)),
-                         [](const ::testing::TestParamInfo<std::tuple<Case, Signal>>& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+INSTANTIATE_TEST_SUITE_P(Runs, InterruptTest,
+                         ::testing::Combine(::testing::ValuesIn(directions), ::testing::ValuesIn(signals)),
+                         [](const ::testing::TestParamInfo<std::tuple<Direction, Signal>>& info) {
+                           return std::get<0>(info.param).name() + std::get<1>(info.param).name;
                          });
 
 // A standard output whose reader stops reading part way through a long
@@ -267,7 +246,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   // they come once the shell that ignores them has started the tool.
   PersonFiles before = lay();
   const ToolBuild build(ROSTERHOP_BINARY);
-  Child tool(ignoring("INT TERM HUP", toolCommand(args, build)), root.dir());
+  Child tool(toolCommand(args, build, ignoring("INT TERM HUP")), root.dir());
   tool.release();
   // The name the system gives the process once the tool runs in it: the
   // binary's, cut to 15 bytes.

@@ -13,8 +13,6 @@
 // is set, so a failing case can be run again as it was.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/fault_judgement.h"
@@ -94,40 +93,28 @@ bool inGroup(const CallGroup& group, const std::string& kind) {
   return true;
 }
 
-struct Case {
-  std::string name;
-  bool fromGim;
-  bool toGim;
-  bool targetExists;
-  bool fromThenOn;
-  const CallGroup* group;
-};
+// A row: a fault loop's, and the kinds of call it fails.
+using Case = std::tuple<FaultCase, const CallGroup*>;
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-std::vector<Case> allCases() {
-  std::vector<Case> cases;
-  for (int i = 0; i < 16; ++i) {
-    for (const CallGroup& group : callGroups()) {
-      Case c{"", (i & 8) != 0, (i & 4) != 0, (i & 2) != 0, (i & 1) != 0, &group};
-      c.name = std::string(c.fromGim ? "Gim" : "Icbm") + "To" + (c.toGim ? "Gim" : "Icbm") +
-               (c.targetExists ? "Existing" : "Fresh") + (c.fromThenOn ? "FromThenOn" : "Once") + group.name;
-      cases.push_back(c);
-    }
-  }
-  return cases;
+std::vector<const CallGroup*> everyGroup() {
+  std::vector<const CallGroup*> groups;
+  for (const CallGroup& group : callGroups()) groups.push_back(&group);
+  return groups;
 }
+
+std::string nameOf(const Case& c) { return std::get<0>(c).name + std::get<1>(c)->name; }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
 
 // The source list of UIN 1 and, when wanted, what UIN 2 held before: an
 // old list with private bits, or person files with data and attributes of
 // their own, for two contacts the source holds and one it does not.
-void layFixture(const TempRoot& root, const Case& c) {
+void layFixture(const TempRoot& root, const Direction& d) {
   const std::vector<Contact>& source = sourceContacts();
-  laySourceList(root, c.fromGim, source, entryName);
-  if (!c.targetExists) return;
-  if (c.toGim) {
-    root.writeFile(gimList(2), oldList);
-    chmod(root.host(gimList(2)).c_str(), 0600);
+  laySourceList(root, d.fromGim, source, entryName);
+  if (!d.targetExists) return;
+  if (d.toGim) {
+    layOldList(root, oldList);
     return;
   }
   Attrs old = writtenAttrs("Old name", false);
@@ -367,15 +354,17 @@ std::string leafOf(const std::string& path) { return path.substr(path.rfind('/')
 class SyscallFaultLoopTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
-  const Case& c = GetParam();
+  const auto& [faultCase, group] = GetParam();
+  const Direction& direction = faultCase.direction;
+  const std::string name = nameOf(GetParam());
   const ToolBuild build(ROSTERHOP_BINARY);
-  const Conversion conversion{c.fromGim, c.toGim, sourceContacts()};
-  const std::vector<std::string> args = conversionArgs(conversion);
+  const Conversion conversion{direction, sourceContacts()};
+  const std::vector<std::string> args = conversionArgs(direction);
 
   // The unfaulted run, traced whole: the calls to count, and what a run
   // that succeeds must give.
   TempRoot wholeRoot(false);
-  layFixture(wholeRoot, c);
+  layFixture(wholeRoot, direction);
   std::string wholeLog = wholeRoot.dir() + "/strace.log";
   ToolRun reference = runTool(args, wholeRoot.dir(), {}, build, strace(wholeLog, {}));
   ASSERT_EQ(0, reference.status) << "the unfaulted run under strace (Debian's strace package) failed:\n"
@@ -385,17 +374,18 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
 
   uint32_t seed = chooseSeed();
   std::mt19937 random(seed);
-  std::vector<Fault> faults = chooseFaults(callsIn(readWhole(wholeLog)), *c.group, wholeRoot.dir(), rootPrefix, random);
-  std::printf("%s: seed %u (ROSTERHOP_FAULT_SEED=%u runs these faults again)\n", c.name.c_str(), seed, seed);
+  std::vector<Fault> faults = chooseFaults(callsIn(readWhole(wholeLog)), *group, wholeRoot.dir(), rootPrefix, random);
+  if (faults.empty()) GTEST_SKIP() << "the unfaulted run makes no call of the group " << group->name;
+  std::printf("%s: seed %u (ROSTERHOP_FAULT_SEED=%u runs these faults again)\n", name.c_str(), seed, seed);
 
   std::map<std::string, int> runsOfKind;
   for (const Fault& fault : faults) {
     TempRoot root(false);
-    layFixture(root, c);
+    layFixture(root, direction);
     Snapshot before = takeSnapshot(root);
     std::string log = root.dir() + "/strace.log";
     std::string inject = "inject=" + fault.kind + ":error=" + errorFor(fault.kind) + ":when=" +
-                         std::to_string(fault.nth) + (c.fromThenOn ? "+" : "");
+                         std::to_string(fault.nth) + (faultCase.fromThenOn ? "+" : "");
     // Only the faulted kind stops the tool, and the sanitizers' pipes, which
     // tell their probes apart.
     ToolRun run = runTool(args, root.dir(), {}, build,
@@ -434,10 +424,12 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   }
   std::string kinds;
   for (const auto& [kind, runs] : runsOfKind) kinds += " " + kind + " " + std::to_string(runs);
-  std::printf("%s: %zu runs with injected faults:%s\n", c.name.c_str(), faults.size(), kinds.c_str());
+  std::printf("%s: %zu runs with injected faults:%s\n", name.c_str(), faults.size(), kinds.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest,
+                         ::testing::Combine(::testing::ValuesIn(everyFaultCase("Once", "FromThenOn")),
+                                            ::testing::ValuesIn(everyGroup())),
+                         [](const ::testing::TestParamInfo<Case>& info) { return nameOf(info.param); });
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <ostream>
 #include <regex>
 
 #include "support/files.h"
@@ -38,19 +40,20 @@ std::set<std::string> namesOf(const std::map<std::string, EntryState>& entries) 
   return names;
 }
 
-// The Gim-ICQ target: the old list, bits and all, or the new one.
+// The Gim-ICQ target: the old list, bits and attributes and all, or the new
+// one.
 struct List {
   bool exists;
-  std::string bytes;
+  EntryState state;
   mode_t bits;
   bool operator==(const List& other) const {
-    return exists == other.exists && (!exists || (bytes == other.bytes && bits == other.bits));
+    return exists == other.exists && (!exists || (state == other.state && bits == other.bits));
   }
 };
 
 List targetList(const Snapshot& s) {
   const EntryState* list = find(s.gimDir, "user-2");
-  return {list != nullptr, list ? list->data : "", s.targetListBits};
+  return {list != nullptr, list ? *list : EntryState{}, s.targetListBits};
 }
 
 // Every person file of the target is as it was or as the run writes it: a
@@ -123,8 +126,34 @@ void checkIcbmReport(const Conversion& c, const ProcessRun& run, const Snapshot&
 
 }  // namespace
 
-std::vector<std::string> conversionArgs(const Conversion& c) {
-  return {"1", c.fromGim ? "gim" : "icbm", "to", "2", c.toGim ? "gim" : "icbm"};
+std::string Direction::name() const {
+  return std::string(fromGim ? "Gim" : "Icbm") + "To" + (toGim ? "Gim" : "Icbm") +
+         (targetExists ? "Existing" : "Fresh");
+}
+
+void PrintTo(const Direction& d, std::ostream* os) { *os << d.name(); }
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FaultCase> everyFaultCase(const char* once, const char* fromThenOn) {
+  std::vector<FaultCase> cases;
+  for (int i = 0; i < 16; ++i) {
+    Direction d{(i & 8) != 0, (i & 4) != 0, (i & 2) != 0};
+    bool from = (i & 1) != 0;
+    cases.push_back({d, from, d.name() + (from ? fromThenOn : once)});
+  }
+  return cases;
+}
+
+std::vector<std::string> conversionArgs(const Direction& d) {
+  return {"1", d.fromGim ? "gim" : "icbm", "to", "2", d.toGim ? "gim" : "icbm"};
+}
+
+void layOldList(const TempRoot& root, const std::string& text) {
+  using namespace std::string_literals;
+  root.writeFile(gimList(2), text);
+  writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedString("text/plain\0"s));
+  chmod(root.host(gimList(2)).c_str(), 0600);
 }
 
 Snapshot takeSnapshot(const TempRoot& root) {
@@ -194,7 +223,7 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
   if (c.toGim) {
     List is = targetList(after);
     EXPECT_TRUE(is == targetList(before) || is == targetList(whole.after))
-        << "list neither old nor new:\n" << is.bytes;
+        << "list neither old nor new:\n" << is.state.data;
     if (run.status != 0 && !faults.outLost) {
       EXPECT_TRUE(contains(run.out, "Error")) << "failure status without a message";
     }

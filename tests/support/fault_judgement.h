@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -16,16 +17,40 @@
 #include "support/process.h"
 #include "support/temp_root.h"
 
-// One conversion: the forms on either side and the contacts the source
-// holds.
-struct Conversion {
+// A loop's direction: the forms on either side, and whether the target
+// holds contacts of its own before the run.
+struct Direction {
   bool fromGim;
   bool toGim;
+  bool targetExists;
+  // "GimToIcbmExisting", "IcbmToGimFresh", ...
+  std::string name() const;
+};
+void PrintTo(const Direction& d, std::ostream* os);
+
+// A fault loop's row: a direction, and whether each fault goes on from its
+// call; named for both.
+struct FaultCase {
+  Direction direction;
+  bool fromThenOn;
+  std::string name;
+};
+void PrintTo(const FaultCase& c, std::ostream* os);
+// Every direction, from IcbmToIcbmFresh to GimToGimExisting, each fault once
+// and from then on: named by the direction, then once or fromThenOn.
+std::vector<FaultCase> everyFaultCase(const char* once, const char* fromThenOn);
+
+// One conversion: its direction and the contacts the source holds.
+struct Conversion : Direction {
   std::vector<Contact> source;
 };
 
 // The command line of a conversion.
-std::vector<std::string> conversionArgs(const Conversion& c);
+std::vector<std::string> conversionArgs(const Direction& d);
+
+// Lays UIN 2's old Gim-ICQ list holding text, with private bits and a type
+// attribute, which the new list is to carry too.
+void layOldList(const TempRoot& root, const std::string& text);
 
 // What a run may touch below a root, and what it must not.
 struct Snapshot {

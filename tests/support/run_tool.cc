@@ -10,8 +10,9 @@ const char usageText[] =
     "Eg, to convert a GimICQ list of 123456 to an ICBM list of 654321;\n"
     "\t./rosterhop 123456 gim to 654321 icbm\n";
 
-std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build) {
-  return buildCommand(args, build);
+std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build,
+                                     const std::vector<std::string>& under) {
+  return buildCommand(args, build, under);
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root,

@@ -9,8 +9,10 @@
 
 using ToolRun = ProcessRun;
 
-// The command line that runs the build with args (the program name is added).
-std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build = ROSTERHOP_BINARY);
+// The command line that runs the build with args (the program name is added),
+// under a program to run the tool by (buildCommand).
+std::vector<std::string> toolCommand(const std::vector<std::string>& args, const ToolBuild& build = ROSTERHOP_BINARY,
+                                     const std::vector<std::string>& under = {});
 
 // Runs the build with args under the BeOS root root; env holds further
 // NAME=value settings, under a program to run the tool by (buildCommand).
