@@ -185,6 +185,9 @@ bool isName(const std::string& string) { return string.rfind('/', 0) == 0 || str
 std::string identityOf(const Call& call, const std::string& root) {
   std::string first = firstArgument(call.text);
   std::string identity = call.name + "(" + (first.rfind('"', 0) == 0 ? "" : first);
+  // A listing's names are what it gives back, which a failed one does not.
+  const bool lists = call.name.find("listxattr") != std::string::npos;
+  if (lists && first.rfind('"', 0) != 0) return identity + ")";
   for (const std::string& string : stringsIn(call.text)) {
     if (!isName(string)) continue;
     if (identity.back() != '(') identity += ", ";
