@@ -159,7 +159,7 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
       {"the listing fails", "", "flistxattr:error=EIO", "Input/output error"},
       {"a value cannot be read", "getxattr@user-2:2:5", "", "Input/output error"},
       {"a value cannot be written", "setxattr:1", "", "No space left on device"},
-      {"the volume holds no attributes", "", "flistxattr:error=EOPNOTSUPP", nullptr},
+      {"the volume holds no attributes", "", "flistxattr,listxattr:error=EOPNOTSUPP", nullptr},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;

@@ -97,23 +97,19 @@ status_t lookAtOldList(const BString& oldPath, OldList& old) {
   return B_OK;
 }
 
-// What listing a node's attributes first answers on a volume without
-// attributes: Haiku's B_FILE_ERROR, for the attribute directory it cannot
-// open, or Haiku's ENOTSUP where the host refuses to list (its kits built for
-// another host, our own layer).
-bool holdsNoAttributes(status_t status) {
-  return status == B_FILE_ERROR || status == B_POSIX_ERROR_BASE + 56;
-}
-
-// Copies every attribute of the old list to the new file. A volume without
-// attributes has none to copy; any other failure stops the write, since the
-// new list would lose what the old one carried.
-status_t copyAttributes(BFile& from, BFile& to) {
+// Copies every attribute of the old list, at oldPath, to the new file. A
+// volume without attributes has none to copy; any other failure stops the
+// write, since the new list would lose what the old one carried.
+status_t copyAttributes(BFile& from, const BString& oldPath, BFile& to) {
   char name[B_ATTR_NAME_LENGTH];
   std::vector<char> data;
   for (bool first = true;; first = false) {
     status_t status = from.GetNextAttrName(name);
-    if (status == B_ENTRY_NOT_FOUND || (first && holdsNoAttributes(status))) return B_OK;
+    if (status == B_ENTRY_NOT_FOUND) return B_OK;
+    // The listing answers a volume without attributes as it answers some
+    // failures: the volume tells which.
+    if (status != B_OK && first && platform::volumeHoldsAttributes(oldPath.String()) == B_NOT_SUPPORTED)
+      return B_OK;
     if (status != B_OK) return status;
     attr_info info;
     if ((status = from.GetAttrInfo(name, &info)) != B_OK) return status;
@@ -129,9 +125,9 @@ status_t copyAttributes(BFile& from, BFile& to) {
 // Before any contact is in the new file: its attributes, owner, group and
 // bits from the old list; a list that did not exist leaves it as it was
 // created.
-status_t takeOver(OldList& old, BFile& file) {
+status_t takeOver(OldList& old, const BString& oldPath, BFile& file) {
   if (!old.exists) return B_OK;
-  if (status_t status = copyAttributes(old.node, file); status != B_OK) return status;
+  if (status_t status = copyAttributes(old.node, oldPath, file); status != B_OK) return status;
   old.node.Unset();
   // Before the bits: a change of owner may clear set-id bits.
   file.SetOwner(old.owner);
@@ -275,7 +271,7 @@ void writeToGim(int tuin) {
   // through a descriptor open for writing.
   if (status == B_OK) status = files.Start(made, old.permissions | S_IWUSR);
   if (status != B_OK) stopRun("Error opening contact list for read / write.\n", place.directory.String(), status);
-  if ((status = takeOver(old, made.File())) != B_OK) failWriting(made, path, status);
+  if ((status = takeOver(old, place.path, made.File())) != B_OK) failWriting(made, path, status);
 
   std::printf("Writing list");
   int counter = 0;

@@ -40,6 +40,13 @@ class FileLock {
 // BFS none commits the journal): B_OK or the status of what failed.
 status_t syncVolume(const char* beosPath);
 
+// Whether the volume that holds beosPath keeps attributes: B_OK,
+// B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or
+// the status of what failed. The Be API's listing answers a volume without
+// attributes as it answers some failures (B_FILE_ERROR on Haiku), so only
+// the volume can tell them apart.
+status_t volumeHoldsAttributes(const char* beosPath);
+
 // Interrupts: SIGINT, SIGTERM, SIGHUP, and SIGPIPE for a standard output
 // that has closed. Once caught, each only marks that it came; the program
 // looks at the mark where no file is half written and ends there as the

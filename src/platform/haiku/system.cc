@@ -9,6 +9,11 @@
 #include <cstring>
 
 #include <Errors.h>
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+#include <sys/xattr.h>
+#else
+#include <fs_info.h>
+#endif
 
 #include "platform/host_calls.h"
 
@@ -24,6 +29,19 @@ std::string reasonOf(status_t status) {
   return _haiku_build_strerror(status);
 #else
   return std::strerror(status);
+#endif
+}
+
+status_t volumeHoldsAttributes(const char* beosPath) {
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+  // Haiku's kits on a Linux host keep attributes as the host's extended
+  // attributes.
+  if (listxattr(beosPath, nullptr, 0) >= 0) return B_OK;
+  return errno == ENOTSUP ? B_NOT_SUPPORTED : host::statusOf(errno);
+#else
+  fs_info info;
+  if (fs_stat_dev(dev_for_path(beosPath), &info) != 0) return host::statusOf(errno);
+  return (info.flags & B_FS_HAS_ATTR) != 0 ? B_OK : B_NOT_SUPPORTED;
 #endif
 }
 

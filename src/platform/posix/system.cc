@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +22,14 @@ std::string hostPathOf(const char* beosPath) {
 std::string reasonOf(status_t status) {
   int err = errnoFromStatus(status);
   return std::strerror(err != 0 ? err : status);
+}
+
+status_t volumeHoldsAttributes(const char* beosPath) {
+  std::string host;
+  if (status_t status = hostPath(beosPath, &host); status != B_OK) return status;
+  if (hostCall(HostCall::ListXattr, host.c_str(), [&] { return listxattr(host.c_str(), nullptr, 0); }) >= 0)
+    return B_OK;
+  return errno == ENOTSUP ? B_NOT_SUPPORTED : statusFromErrno(errno);
 }
 
 namespace host {
