@@ -39,12 +39,13 @@ status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char
   status_t status = entry_.SetTo(&dir, leaf);
   if (status != B_OK) return status;
   // Made under a umask that also keeps out everyone widest keeps out, so the
-  // file is never open to more than that, not even for a moment.
-  const mode_t keptOut = ~widest & 0777;
-  const mode_t previous = umask(keptOut);
-  umask(previous | keptOut);
+  // file is never open to more than that, not even for a moment. A new file
+  // is never made executable, so only the read and write bits count.
+  const mode_t keptOut = ~widest & 0666;
+  const mode_t previous = keptOut ? umask(keptOut) : 0;
+  if (keptOut) umask(previous | keptOut);
   status = file_.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  umask(previous);
+  if (keptOut) umask(previous);
   if (status != B_OK || !lock) return status;
   // Until its lock is held the file looks like a leftover to another run,
   // which may lock and remove it first: the name then holds no longer the
@@ -94,8 +95,7 @@ status_t RunFiles::Start(RunFile& first, mode_t widest) {
     leaf << tag_;
     status_t status = first.Make(dir_, dirPath_, leaf.String(), widest, true);
     if (status == B_OK || status == B_NOT_SUPPORTED) {
-      locked_ = status == B_OK;
-      if (locked_) ClearLeftovers();
+      if (status == B_OK) ClearLeftovers();
       return B_OK;
     }
     if (status != B_FILE_EXISTS) {

@@ -23,8 +23,17 @@
 // One file a run made for itself.
 class RunFile {
  public:
+  // Makes the file leaf in the open directory dir, whose path is dirPath,
+  // open for reading and writing, with no permission bits beyond widest;
+  // with lock, its lock taken too. B_OK; B_FILE_EXISTS when something is at
+  // the name, or another run took the new file for a leftover first (another
+  // name may serve); B_NOT_SUPPORTED when the file system has no locks (the
+  // file is made, unlocked); or the status of what failed, nothing being
+  // left at the name that is not said on standard error.
+  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t widest = 0666,
+                bool lock = false);
+
   BFile& File() { return file_; }
-  const BString& Path() const { return path_; }
 
   // Closes the file and puts it at path in one step, in place of what is
   // there: it is then the run's own no longer. Where that fails it stays
@@ -36,16 +45,6 @@ class RunFile {
   status_t MoveIn(BDirectory* dir, const char* leaf);
   // Closes and removes the file; one that stays is said on standard error.
   void Remove();
-
-  // Makes the file leaf in the open directory dir, whose path is dirPath,
-  // open for reading and writing, with no permission bits beyond widest;
-  // with lock, its lock taken too. B_OK; B_FILE_EXISTS when something is at
-  // the name, or another run took the new file for a leftover first (another
-  // name may serve); B_NOT_SUPPORTED when the file system has no locks (the
-  // file is made, unlocked); or the status of what failed, nothing being
-  // left at the name that is not said on standard error.
-  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t widest = 0666,
-                bool lock = false);
 
  private:
   BString path_;
@@ -65,12 +64,9 @@ class RunFiles {
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with no permission bits beyond widest, and locks it;
   // then clears what killed runs left in the directory. B_OK, also where the
-  // file system has no locks (Locked() then says so, and nothing is
-  // cleared, since a live run's files cannot be told from a dead one's); or
-  // the status of what failed.
+  // file system has no locks (nothing is then cleared, since a live run's
+  // files cannot be told from a dead one's); or the status of what failed.
   status_t Start(RunFile& first, mode_t widest = 0666);
-  // Whether the run's first file holds its lock.
-  bool Locked() const { return locked_; }
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
   // RunFile::Make says, without a lock of its own.
   status_t Make(RunFile& file, const char* name);
@@ -90,5 +86,4 @@ class RunFiles {
   const BString& dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
-  bool locked_ = false;
 };
