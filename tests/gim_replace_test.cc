@@ -85,8 +85,12 @@ TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
       {"leads to a directory", "lists", "Is a directory"},
       {"leads to a FIFO", "lists/fifo", "Invalid argument"},
       {"loops", "user-2", "Too many levels of symbolic links"},
+      // On Linux an absolute target is a host path, which must lie beneath
+      // the BeOS root; on Haiku's kits the root is the real one.
+      {"leads outside the root", "/etc/hostname", "No such file or directory"},
   };
   for (const Row& row : rows) {
+    if (row.target[0] == '/' && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
