@@ -6,17 +6,20 @@
 //   rosterhop_floor icbm CONTACTS-DIR gim  TARGET-FILE
 //   rosterhop_floor icbm CONTACTS-DIR icbm CONTACTS-DIR
 //
-// A Gim-ICQ source is taken in with one read of the whole list; a contacts
-// directory with one listing and, per person file, one open, two attribute
-// reads (nickname and alert) and one close. A Gim-ICQ target gets the whole
-// new list in one write into a new file, one sync and one rename over the old
-// one; an ICBM target gets, per person file that is there, one open, four
-// attribute writes in the tool's order and one close, and per one that is
-// not, the same made under a hidden name beside the contacts directory and
-// one move that replaces nothing, the least a file needs to appear whole or
-// not at all. In a contacts directory that was there, a name is tried first.
-// Either target's volume is then synced whole, as the tool makes its "Done"
-// durable. Nothing else: no output, no checks beyond the calls' own results.
+// A Gim-ICQ source is taken in whole, 64 KiB a read, as the tool reads it; a
+// contacts directory with one listing and, per person file, one open, two
+// attribute reads (nickname and alert) and one close. A Gim-ICQ target gets
+// one look at the old list and one listing of its attributes, where it is
+// there, then the whole new list in one write into a new file, one sync of
+// that file and one rename over the old one. An ICBM target gets its settings
+// and contacts directories made where they are missing and opened, then, per
+// person file that is there, one open, four attribute writes in the tool's
+// order and one close, and per one that is not, the same made under a hidden
+// name beside the contacts directory and one move that replaces nothing, the
+// least a file needs to appear whole or not at all. In a contacts directory
+// that was there, a name is tried first. Either target's volume is then
+// synced whole with one syncfs, as the tool makes its "Done" durable. Nothing
+// else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +61,11 @@ bool readContacts(const char* contactsDir, std::string& list) {
 }
 
 int writeGim(const std::string& list, const std::string& target) {
+  // The old list's bits and attributes, which the new list carries: one look
+  // and one listing. The bench's lists have no attributes, and the bits the
+  // create gives.
+  struct stat old;
+  if (stat(target.c_str(), &old) == 0 && listxattr(target.c_str(), nullptr, 0) < 0) return 1;
   std::string fresh = target + ".new";
   int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
