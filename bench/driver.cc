@@ -168,7 +168,8 @@ class Bench {
     // The tool and the floor take turns at the same target, UIN 2, so that
     // both meet the same file system: a directory of its own for each puts
     // their files in different places on the disk, whose speeds differ by
-    // more than the programs do. cp -a writes UIN 4.
+    // more than the programs do. cp -a writes UIN 4, and syncs its volume
+    // after, as the tool does before it says Done.
     std::string toolTarget = host(n, toGim ? gimList(2) : settingsDir(2));
     std::string floorTarget = host(n, toGim ? gimList(2) : contactsDir(2));
     std::vector<Contender> list{
@@ -186,7 +187,8 @@ class Bench {
     if (std::strcmp(d.from, "icbm") == 0 && !toGim) {
       std::string cpDir = host(n, settingsDir(4));
       list.push_back({"cp -a",
-                      {"cp", "-a", "-T", host(n, contactsDir(1)), host(n, contactsDir(4))},
+                      {"sh", "-c", "cp -a -T \"$1\" \"$2\" && sync -f \"$2\"", "sh", host(n, contactsDir(1)),
+                       host(n, contactsDir(4))},
                       [cpDir] {
                         removeTree(cpDir);
                         makeDirs(cpDir);
