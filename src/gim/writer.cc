@@ -4,11 +4,10 @@
 // of its own beside it, synced, and only then renamed over it, so that a run
 // that fails part way leaves the old list as it was.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 

@@ -7,12 +7,9 @@
 // there is written in place, its node, data and other attributes kept, each
 // attribute replaced whole.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "contacts/contacts.h"
 #include "icbm/format.h"
