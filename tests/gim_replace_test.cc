@@ -132,11 +132,13 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
   const Attrs carried = {{xattrOf("BEOS:TYPE"), typedString("text/plain")},
                          {xattrOf("Tracker:pos"), typed(0x42505452, std::string("\0\1\2\3", 4))},
                          {xattrOf("empty"), typed(0, "")}};
-  for (mode_t bits : {0600, 0444}) {
-    SCOPED_TRACE("bits " + std::to_string(bits));
+  // An attribute with no data is carried too, also when it is the first met.
+  const Attrs emptyAlone = {{xattrOf("empty"), typed(0, "")}};
+  for (const auto& [bits, attrs] : {std::pair{0600, carried}, {0444, carried}, {0600, emptyAlone}}) {
+    SCOPED_TRACE("bits " + std::to_string(bits) + ", " + std::to_string(attrs.size()) + " attributes");
     TempRoot root;
     root.writeFile(gimList(1), newList);
-    layPerson(root, gimList(2), carried, oldList);
+    layPerson(root, gimList(2), attrs, oldList);
     ASSERT_EQ(0, setxattr(root.host(gimList(2)).c_str(), "user.other", "x", 1, 0));
     chmod(root.host(gimList(2)).c_str(), bits);
 
@@ -144,7 +146,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(newList, root.readFile(gimList(2)));
-    EXPECT_EQ(carried, rawAttrs(root.host(gimList(2))));
+    EXPECT_EQ(attrs, rawAttrs(root.host(gimList(2))));
     EXPECT_EQ(-1, getxattr(root.host(gimList(2)).c_str(), "user.other", nullptr, 0));
     EXPECT_EQ(bits, permissionsOf(root.host(gimList(2))));
   }

@@ -5,6 +5,7 @@
 // that fails part way leaves the old list as it was.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -112,8 +113,10 @@ status_t copyAttributes(BFile& from, const BString& oldPath, BFile& to) {
     if (status != B_OK) return status;
     attr_info info;
     if ((status = from.GetAttrInfo(name, &info)) != B_OK) return status;
-    data.resize(static_cast<size_t>(info.size));
-    ssize_t got = from.ReadAttr(name, info.type, 0, data.data(), data.size());
+    // Never without room: the Be API takes no buffer at all for no bytes.
+    const size_t size = static_cast<size_t>(info.size);
+    data.resize(std::max<size_t>(size, 1));
+    ssize_t got = from.ReadAttr(name, info.type, 0, data.data(), size);
     if (got < 0) return static_cast<status_t>(got);
     ssize_t put = to.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
     if (put < 0) return static_cast<status_t>(put);
