@@ -378,19 +378,18 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 }
 
 // A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,
-// as another form may carry them, and alert values other than 0 and 1. The
-// writer runs in a child of its own, as a failure ends its process.
+// as another form may carry them, and alert values other than 0 and 1.
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
   const std::vector<Contact> table = {
       {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}};
-  ProcessRun run = runInChild([&] {
-    loadTable(table);
-    writeToGim(9);
-  });
-  EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(gimWriting(9, 5), run.out);
+  loadTable(table);
+  testing::internal::CaptureStdout();
+  const Outcome outcome = writeToGim(9);
+  std::fflush(stdout);
+  EXPECT_EQ(gimWriting(9, 5), testing::internal::GetCapturedStdout());
+  EXPECT_EQ(Outcome::Done, outcome.kind);
   const std::string written = "o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n";
   EXPECT_EQ(written, root.readFile(gimList(9)));
   EXPECT_EQ(written, gimListText(table)) << "the lines, written plainly";

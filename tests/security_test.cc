@@ -78,7 +78,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
           }
           return 0;
         });
-        writeToGim(2);
+        if (writeToGim(2).kind != Outcome::Done) std::printf("not done\n");
       }
       std::printf("widest new file mode %o\n", static_cast<unsigned>(widest));
     });

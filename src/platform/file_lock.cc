@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <Node.h>
+
 #include "platform/host_calls.h"
 #include "platform/system.h"
 
@@ -18,6 +20,18 @@ status_t FileLock::Take(const char* beosPath) {
   if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
   int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
+  return TakeThrough(fd);
+}
+
+status_t FileLock::Take(BNode& node) {
+  // Haiku's kits give no reason for a failed Dup.
+  errno = 0;
+  int fd = node.Dup();
+  if (fd < 0) return errno != 0 ? host::statusOf(errno) : B_FILE_ERROR;
+  return TakeThrough(fd);
+}
+
+status_t FileLock::TakeThrough(int fd) {
   if (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     const int err = errno;
     status_t status = host::statusOf(err);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class BNode;
+
 namespace platform {
 
 // Where a BeOS path lies on the machine the tool runs on, as the user
@@ -31,7 +33,15 @@ class FileLock {
   // B_NOT_SUPPORTED when its file system has no locks, or the status of
   // what failed.
   status_t Take(const char* beosPath);
+  // Takes the lock of the node that node has open, through a descriptor of
+  // its own (BNode::Dup), so that the lock is on that very node; answers as
+  // Take above.
+  status_t Take(BNode& node);
+
  private:
+  // Takes the lock through fd, which it then keeps; closes fd unless B_OK.
+  status_t TakeThrough(int fd);
+
   int fd_ = -1;
 };
 

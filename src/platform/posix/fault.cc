@@ -29,6 +29,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::Chown: return "chown";
     case HostCall::Lock: return "flock";
     case HostCall::Syncfs: return "syncfs";
+    case HostCall::Dup: return "dup";
   }
   return "unknown";
 }

@@ -1,0 +1,152 @@
+#include "run/replacement.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+#include <fs_attr.h>
+
+#include "platform/system.h"
+
+status_t FileReplacement::Place(const BString& path) {
+  BPath given(path.String());
+  BPath parent;
+  status_t status = given.InitCheck();
+  if (status == B_OK) status = given.GetParent(&parent);
+  if (status != B_OK) return status;
+  directory_.SetTo(parent.Path());
+  leaf_.SetTo(given.Leaf());
+  path_ = path;
+  if (!BEntry(path.String()).IsSymLink()) return B_OK;
+  // A link that leads nowhere, or to anything but a plain file, is refused:
+  // nothing is then made anywhere.
+  BEntry target(path.String(), true);
+  BPath resolved;
+  status = target.InitCheck();
+  if (status == B_OK && !target.Exists()) status = B_ENTRY_NOT_FOUND;
+  if (status == B_OK && !target.IsFile()) status = target.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (status == B_OK) status = target.GetPath(&resolved);
+  if (status == B_OK) status = resolved.GetParent(&parent);
+  if (status != B_OK) return status;
+  directory_.SetTo(parent.Path());
+  leaf_.SetTo(resolved.Leaf());
+  path_.SetTo(resolved.Path());
+  return B_OK;
+}
+
+status_t FileReplacement::StatOldFile() {
+  // Without blocking, so that a FIFO at the name never waits for a writer.
+  old_.node.SetTo(path_.String(), B_READ_ONLY | O_NONBLOCK);
+  if (old_.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
+  if (old_.node.InitCheck() != B_OK) return old_.node.InitCheck();
+  // One stat for all: each of GetPermissions, GetOwner and GetGroup stats
+  // again, and one that failed alone would hand the file to whoever runs the
+  // tool.
+  struct stat st;
+  if (status_t status = old_.node.GetStat(&st); status != B_OK) return status;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  old_.exists = true;
+  old_.permissions = st.st_mode & 07777;
+  old_.owner = st.st_uid;
+  old_.group = st.st_gid;
+  old_.device = st.st_dev;
+  old_.inode = st.st_ino;
+  return B_OK;
+}
+
+Failure FileReplacement::Open(const BString& path) {
+  given_ = path;
+  status_t status = Place(path);
+  if (status == B_OK) status = StatOldFile();
+  if (status != B_OK) return {given_, status};
+  // The new file is made and removed by name in the file's directory; a
+  // failure to open it or to make the file there is the directory's.
+  status = files_.Open(directory_, leaf_.String());
+  // Writable by its owner until the old file's attributes are copied:
+  // attributes of a file whose bits forbid writing cannot be written, even
+  // through a descriptor open for writing.
+  if (status == B_OK) status = files_.Start(made_, ~(old_.permissions | S_IWUSR) & 0666);
+  if (status != B_OK) return {directory_, status};
+  return {};
+}
+
+status_t FileReplacement::CopyAttributes() {
+  BFile& to = made_.File();
+  char name[B_ATTR_NAME_LENGTH];
+  std::vector<char> data;
+  for (bool first = true;; first = false) {
+    status_t status = old_.node.GetNextAttrName(name);
+    if (status == B_ENTRY_NOT_FOUND) return B_OK;
+    // The listing answers a volume without attributes as it answers some
+    // failures: the volume tells which. Such a volume has none to copy.
+    if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED)
+      return B_OK;
+    if (status != B_OK) return status;
+    attr_info info;
+    if ((status = old_.node.GetAttrInfo(name, &info)) != B_OK) return status;
+    // Never an empty buffer: the Be API takes no buffer at all for no bytes.
+    const size_t size = static_cast<size_t>(info.size);
+    data.resize(std::max<size_t>(size, 1));
+    ssize_t got = old_.node.ReadAttr(name, info.type, 0, data.data(), size);
+    if (got < 0) return static_cast<status_t>(got);
+    ssize_t put = to.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
+    if (put < 0) return static_cast<status_t>(put);
+    if (got != info.size || put != got) return B_ERROR;
+  }
+}
+
+Failure FileReplacement::TakeOver() {
+  if (!old_.exists) return {};
+  status_t status = CopyAttributes();
+  if (status == B_OK) {
+    old_.node.Unset();
+    BFile& file = made_.File();
+    // Before the bits: a change of owner may clear set-id bits.
+    file.SetOwner(old_.owner);
+    file.SetGroup(old_.group);
+    status = file.SetPermissions(old_.permissions);
+  }
+  if (status != B_OK) return {given_, status};
+  return {};
+}
+
+Failure FileReplacement::Write(const char* bytes, size_t length) {
+  // A write may put fewer bytes than asked; the rest goes in the next, which
+  // tells why it failed if it does.
+  while (length > 0) {
+    ssize_t put = made_.File().Write(bytes, length);
+    if (put <= 0) return {given_, put < 0 ? static_cast<status_t>(put) : B_ERROR};
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+  return {};
+}
+
+status_t FileReplacement::StillTheOldFile() const {
+  if (!old_.exists) return B_OK;
+  struct stat st;
+  status_t status = BEntry(path_.String()).GetStat(&st);
+  if (status == B_OK && (st.st_dev != old_.device || st.st_ino != old_.inode)) status = B_BUSY;
+  return status;
+}
+
+Failure FileReplacement::Commit() {
+  status_t status = made_.File().Sync();
+  made_.File().Unset();
+  // Until the rename the old file is whole and the new file is all there is
+  // to undo.
+  if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
+  if (status == B_OK) status = StillTheOldFile();
+  if (status == B_OK) status = made_.Replace(path_.String());
+  if (status != B_OK) return {given_, status};
+  // The file is in place by now; syncing its directory and its volume only
+  // makes the rename and the file last through a crash, so a failure here
+  // changes nothing for the user.
+  files_.Directory().Sync();
+  platform::syncVolume(directory_.String());
+  return {};
+}
