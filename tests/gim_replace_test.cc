@@ -73,6 +73,39 @@ TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
   }
 }
 
+// Once the link is followed, a failure names the file where the link leads,
+// where it failed, rather than the link.
+TEST(GimReplaceTest, AFailureOfALinkedListNamesTheFileWhereTheLinkLeads) {
+  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
+  const std::string opening = "Error opening contact list for read / write.\n";
+  const std::string writing = "Writing list.Error writing contact list.\n";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;  // after the writer's first line
+    const char* reason;
+  } rows[] = {
+      {"the old list cannot be opened", "open@mine:1:13", opening, "Permission denied"},
+      {"the new list cannot be synced", "fsync:1:5", writing, "Input/output error"},
+      {"the rename fails", "rename:1:5", writing, "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.writeFile(gimDir() + "/lists/mine", oldList);
+    ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+    ToolRun run = copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + row.out, run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimDir() + "/lists/mine", row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(oldList, root.readFile(gimDir() + "/lists/mine"));
+    EXPECT_EQ((std::set<std::string>{"mine"}), entriesOf(root.host(gimDir() + "/lists")));
+  }
+}
+
 // A link that leads nowhere, or to anything but a plain file, is no list
 // to replace: nothing is made anywhere, and the run stops.
 TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {

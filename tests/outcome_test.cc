@@ -84,7 +84,7 @@ TEST(OutcomeTest, ReadersAndWritersSayHowTheyEnded) {
        gimList(2), B_DEVICE_FULL, failFirstWrite(HostCall::Write)},
       {"the ICBM writer, done", layBoth, [] { return writeToICBM(2); }, Outcome::Done, "", B_OK},
       {"the ICBM writer, no settings to make its directories in", [](const TempRoot& root) { root.makeDirs("/boot/home"); },
-       [] { return writeToICBM(2); }, Outcome::Failed, contactsDir(2), B_ENTRY_NOT_FOUND},
+       [] { return writeToICBM(2); }, Outcome::Failed, settingsDir(2), B_ENTRY_NOT_FOUND},
       {"the ICBM writer, an attribute that fails", layBoth, [] { return writeToICBM(2); }, Outcome::ContactsFailed,
        "", B_OK, failFirstWrite(HostCall::SetXattr)},
   };

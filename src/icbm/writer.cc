@@ -88,17 +88,21 @@ Outcome writeToICBM(int tuin) {
   BDirectory icbmContactList;
   std::printf(icbmContactList.SetTo("/boot/home") == B_OK ? "Okay!\n" : "Set to, not okay\n");
   BString settings = settingsPath(tuin);
-  createAndReport(icbmContactList, settings);
+  const status_t settingsStatus = createAndReport(icbmContactList, settings);
   BString path = contactsPath(tuin);
-  status_t contactsStatus = createAndReport(icbmContactList, path);
+  const status_t contactsStatus = createAndReport(icbmContactList, path);
 
   // Without the contacts directory every person file would fail; say so by
-  // the exit status rather than by a line of errors. In a contacts
+  // the exit status rather than by a line of errors, naming the first
+  // directory that could not be made, which is the cause. In a contacts
   // directory this run made every name is new; in one that was there, most
   // are usually taken already.
   PersonFiles files;
   if (Failure failure = files.Open(settings, path, contactsStatus != B_OK)) {
-    if (contactsStatus != B_OK && contactsStatus != B_FILE_EXISTS) failure.status = contactsStatus;
+    if (settingsStatus != B_OK && settingsStatus != B_FILE_EXISTS)
+      failure = {settings, settingsStatus};
+    else if (contactsStatus != B_OK && contactsStatus != B_FILE_EXISTS)
+      failure = {path, contactsStatus};
     return failedWith("", failure);
   }
 

@@ -59,10 +59,10 @@ status_t FileReplacement::StatOldFile() {
 }
 
 Failure FileReplacement::Open(const BString& path) {
-  given_ = path;
-  status_t status = Place(path);
-  if (status == B_OK) status = StatOldFile();
-  if (status != B_OK) return {given_, status};
+  if (status_t status = Place(path); status != B_OK) return {path, status};
+  // From here on every failure names the file where the link leads.
+  status_t status = StatOldFile();
+  if (status != B_OK) return {path_, status};
   // The new file is made and removed by name in the file's directory; a
   // failure to open it or to make the file there is the directory's.
   status = files_.Open(directory_, leaf_.String());
@@ -110,7 +110,7 @@ Failure FileReplacement::TakeOver() {
     file.SetGroup(old_.group);
     status = file.SetPermissions(old_.permissions);
   }
-  if (status != B_OK) return {given_, status};
+  if (status != B_OK) return {path_, status};
   return {};
 }
 
@@ -119,7 +119,7 @@ Failure FileReplacement::Write(const char* bytes, size_t length) {
   // tells why it failed if it does.
   while (length > 0) {
     ssize_t put = made_.File().Write(bytes, length);
-    if (put <= 0) return {given_, put < 0 ? static_cast<status_t>(put) : B_ERROR};
+    if (put <= 0) return {path_, put < 0 ? static_cast<status_t>(put) : B_ERROR};
     bytes += put;
     length -= static_cast<size_t>(put);
   }
@@ -142,7 +142,7 @@ Failure FileReplacement::Commit() {
   if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
   if (status == B_OK) status = StillTheOldFile();
   if (status == B_OK) status = made_.Replace(path_.String());
-  if (status != B_OK) return {given_, status};
+  if (status != B_OK) return {path_, status};
   // The file is in place by now; syncing its directory and its volume only
   // makes the rename and the file last through a crash, so a failure here
   // changes nothing for the user.

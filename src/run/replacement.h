@@ -32,8 +32,8 @@ class FileReplacement {
   // Before the rename, an interrupt stops it with B_INTERRUPTED.
   Failure Commit();
 
-  // The path the replacement's failures name.
-  const BString& Path() const { return given_; }
+  // The path of the file replaced, a link followed, which failures name.
+  const BString& Path() const { return path_; }
 
  private:
   // What the new file takes from the old one, from one stat, and which node
@@ -55,8 +55,7 @@ class FileReplacement {
   status_t CopyAttributes();
   status_t StillTheOldFile() const;
 
-  BString given_;     // the path as the caller gave it
-  BString directory_; // where the file lies: its directory, its name and its path
+  BString directory_;  // where the file lies: its directory, its name and its path
   BString leaf_;
   BString path_;
   OldFile old_;

@@ -1,5 +1,6 @@
 #include "run/run_files.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,34 +145,49 @@ size_t RunFiles::LockLength(const char* name) const {
 }
 
 void RunFiles::ClearLeftovers() {
-  BEntry entry;
-  char name[B_FILE_NAME_LENGTH];
-  while (dir_.GetNextEntry(&entry, false) == B_OK) {
-    const size_t lockLength = entry.GetName(name) == B_OK ? LockLength(name) : 0;
-    if (lockLength == 0) continue;
-    // This run's own files are no leftovers; nor is anything but a plain file.
-    const char* tag = name + prefix_.Length();
-    struct stat st;
-    if ((lockLength - prefix_.Length() == static_cast<size_t>(tag_.Length()) &&
-         std::strncmp(tag, tag_.String(), static_cast<size_t>(tag_.Length())) == 0) ||
-        entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
-      continue;
-    BString path(dirPath_);
-    path << "/" << name;
-    BString lockPath(dirPath_);
-    lockPath << "/";
-    lockPath.Append(name, static_cast<int32>(lockLength));
-    platform::FileLock lock;
-    status_t status = lock.Take(lockPath.String());
-    // Held: its run is still at work.
-    if (status == B_BUSY) continue;
-    // Gone: another run removed the file first; or, for a hidden file, its
-    // run's lock file is gone, and so is its run.
-    if (status == B_ENTRY_NOT_FOUND) {
-      if (lockLength == std::strlen(name)) continue;
-      status = B_OK;
+  // Read with GetNextDirents, the one directory read that tells a failed
+  // read from the end on Haiku's kits too: a directory that could not be
+  // listed is named, since what killed runs left there stays.
+  alignas(dirent) char records[4096];
+  for (;;) {
+    int32 count = dir_.GetNextDirents(reinterpret_cast<dirent*>(records), sizeof records);
+    if (count < 0) reportFailure(dirPath_.String(), count);
+    if (count <= 0) return;
+    const char* at = records;
+    for (int32 n = 0; n < count; ++n) {
+      const dirent* record = reinterpret_cast<const dirent*>(at);
+      at += record->d_reclen;
+      ClearIfLeftover(record->d_name);
     }
-    if (status == B_OK) status = entry.Remove();
-    if (status != B_OK && status != B_ENTRY_NOT_FOUND) reportFailure(path.String(), status);
   }
+}
+
+void RunFiles::ClearIfLeftover(const char* name) {
+  const size_t lockLength = LockLength(name);
+  if (lockLength == 0) return;
+  // This run's own files are no leftovers; nor is anything but a plain file.
+  const char* tag = name + prefix_.Length();
+  if (lockLength - prefix_.Length() == static_cast<size_t>(tag_.Length()) &&
+      std::strncmp(tag, tag_.String(), static_cast<size_t>(tag_.Length())) == 0)
+    return;
+  BEntry entry(&dir_, name);
+  struct stat st;
+  if (entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode)) return;
+  BString path(dirPath_);
+  path << "/" << name;
+  BString lockPath(dirPath_);
+  lockPath << "/";
+  lockPath.Append(name, static_cast<int32>(lockLength));
+  platform::FileLock lock;
+  status_t status = lock.Take(lockPath.String());
+  // Held: its run is still at work.
+  if (status == B_BUSY) return;
+  // Gone: another run removed the file first; or, for a hidden file, its
+  // run's lock file is gone, and so is its run.
+  if (status == B_ENTRY_NOT_FOUND) {
+    if (lockLength == std::strlen(name)) return;
+    status = B_OK;
+  }
+  if (status == B_OK) status = entry.Remove();
+  if (status != B_OK && status != B_ENTRY_NOT_FOUND) reportFailure(path.String(), status);
 }

@@ -97,6 +97,9 @@ class RunFiles {
   // that stays although its run is gone, or whose run cannot be judged, is
   // said on standard error; whatever fails, the run goes on.
   void ClearLeftovers();
+  // Removes the file name of the directory if it is a leftover whose run is
+  // gone.
+  void ClearIfLeftover(const char* name);
   // The length of the tag within a name of this directory's shape: the lock
   // that judges the file is the name's first that many bytes (for the new
   // file of a replaced leaf, the whole name). 0 for any other name.
