@@ -158,6 +158,58 @@ TEST(GimReplaceTest, AListsOtherNamesKeepTheOldList) {
   EXPECT_EQ(oldList, root.readFile(gimDir() + "/kept"));
 }
 
+// A replaced list keeps who may read and write it: the old list's access
+// ACL goes to the new one, whose bits are the old ones, mask and all; an old
+// list without an ACL leaves the new one without, whatever default ACL its
+// directory has; and where the ACL cannot be carried, the list is not
+// replaced.
+TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
+  const std::string accessAcl = "system.posix_acl_access";
+  const std::string oneMoreUser = aclGranting(6, 4, 0, 1234, 6);
+  struct Row {
+    const char* name;
+    std::string oldAcl;      // none: no ACL
+    std::string defaultAcl;  // of the Gim-ICQ directory; none: no default ACL
+    const char* fault;       // on the seam
+    const char* reason;      // none: the list is replaced
+  } rows[] = {
+      {"an ACL granting one more user", oneMoreUser, "", "", nullptr},
+      {"no ACL, in a directory whose default ACL grants another user", "", aclGranting(6, 6, 6, 1234, 7), "",
+       nullptr},
+      {"an ACL that cannot be carried", oneMoreUser, "", "setxattr:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    if (*row.fault && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.writeFile(gimList(2), oldList);
+    ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0640));
+    if (!row.oldAcl.empty()) writeRawXattr(root.host(gimList(2)), accessAcl, row.oldAcl);
+    if (!row.defaultAcl.empty()) writeRawXattr(root.host(gimDir()), "system.posix_acl_default", row.defaultAcl);
+    const mode_t oldBits = permissionsOf(root.host(gimList(2)));
+
+    ToolRun run = *row.fault ? copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                             : copyOneToTwo(root);
+
+    std::string acl;
+    readRawXattr(root.host(gimList(2)), accessAcl, &acl);
+    EXPECT_EQ(row.oldAcl, acl);
+    EXPECT_EQ(oldBits, permissionsOf(root.host(gimList(2))));
+    if (row.reason) {
+      EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);
+      EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+      EXPECT_EQ(1, run.status);
+      EXPECT_EQ(oldList, root.readFile(gimList(2)));
+      EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+    } else {
+      EXPECT_EQ("", run.err);
+      EXPECT_EQ(0, run.status);
+      EXPECT_EQ(newList, root.readFile(gimList(2)));
+    }
+  }
+}
+
 // The new list carries every attribute of the old one, also where the old
 // list's bits forbid writing; extended attributes outside Haiku's are no
 // attributes, and are not carried.

@@ -11,6 +11,14 @@
 
 namespace platform {
 
+int host::dup(BNode& node) {
+  errno = 0;
+  int fd = node.Dup();
+  // Haiku's kits give no reason for a failed Dup.
+  if (fd < 0 && errno == 0) errno = EBADF;
+  return fd;
+}
+
 FileLock::~FileLock() {
   if (fd_ >= 0) host::close(fd_);
 }
@@ -24,10 +32,8 @@ status_t FileLock::Take(const char* beosPath) {
 }
 
 status_t FileLock::Take(BNode& node) {
-  // Haiku's kits give no reason for a failed Dup.
-  errno = 0;
-  int fd = node.Dup();
-  if (fd < 0) return errno != 0 ? host::statusOf(errno) : B_FILE_ERROR;
+  int fd = host::dup(node);
+  if (fd < 0) return host::statusOf(errno);
   return TakeThrough(fd);
 }
 

@@ -50,6 +50,13 @@ class FileLock {
 // BFS none commits the journal): B_OK or the status of what failed.
 status_t syncVolume(const char* beosPath);
 
+// Gives to the POSIX access ACL of from (who besides its owner, group and
+// others may read and write it), through descriptors of their own: where from
+// has none, to is left with none either, whatever default ACL its directory
+// gave it. B_OK also where the volume keeps no ACLs, as on Haiku; otherwise
+// the status of what failed.
+status_t copyAccessAcl(BNode& from, BNode& to);
+
 // Whether the volume that holds beosPath keeps attributes: B_OK,
 // B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or
 // the status of what failed. The Be API's listing answers a volume without

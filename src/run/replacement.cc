@@ -66,10 +66,14 @@ Failure FileReplacement::Open(const BString& path) {
   // The new file is made and removed by name in the file's directory; a
   // failure to open it or to make the file there is the directory's.
   status = files_.Open(directory_, leaf_.String());
-  // Writable by its owner until the old file's attributes are copied:
-  // attributes of a file whose bits forbid writing cannot be written, even
-  // through a descriptor open for writing.
-  if (status == B_OK) status = files_.Start(made_, ~(old_.permissions | S_IWUSR) & 0666);
+  // The new file is never open to more than the old one, not even for a
+  // moment: it is made with no group or other bits, and takes the old file's
+  // ACL and then its bits only once made. It is writable by its owner until
+  // the old file's attributes are copied: attributes of a file whose bits
+  // forbid writing cannot be written, even through a descriptor open for
+  // writing. Without an old file it gets the usual bits of a new file.
+  const mode_t keptOut = old_.exists ? (~(old_.permissions | S_IWUSR) & 0666) | S_IRWXG | S_IRWXO : 0;
+  if (status == B_OK) status = files_.Start(made_, keptOut);
   if (status != B_OK) return {directory_, status};
   return {};
 }
@@ -102,10 +106,12 @@ status_t FileReplacement::CopyAttributes() {
 Failure FileReplacement::TakeOver() {
   if (!old_.exists) return {};
   status_t status = CopyAttributes();
+  if (status == B_OK) status = platform::copyAccessAcl(old_.node, made_.File());
   if (status == B_OK) {
     old_.node.Unset();
     BFile& file = made_.File();
-    // Before the bits: a change of owner may clear set-id bits.
+    // Before the bits: a change of owner may clear set-id bits. The bits
+    // come after the ACL, whose mask they set as the old file's bits show it.
     file.SetOwner(old_.owner);
     file.SetGroup(old_.group);
     status = file.SetPermissions(old_.permissions);

@@ -23,7 +23,8 @@ class FileReplacement {
   // file has, then clears what killed runs left there.
   Failure Open(const BString& path);
   // Gives the new file what it takes from the old one: its attributes, its
-  // owner and group where the system allows, and its permission bits.
+  // access ACL (who else may read and write it), its owner and group where
+  // the system allows, and its permission bits.
   Failure TakeOver();
   // Appends the length bytes at bytes to the new file.
   Failure Write(const char* bytes, size_t length);

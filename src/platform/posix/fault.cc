@@ -25,6 +25,7 @@ const char* hostCallName(HostCall call) {
     case HostCall::GetXattr: return "getxattr";
     case HostCall::ListXattr: return "listxattr";
     case HostCall::SetXattr: return "setxattr";
+    case HostCall::RemoveXattr: return "removexattr";
     case HostCall::Chmod: return "chmod";
     case HostCall::Chown: return "chown";
     case HostCall::Lock: return "flock";

@@ -58,6 +58,18 @@ void close(int fd) {
   hostCall(HostCall::Close, fd, [&] { return ::close(fd); });
 }
 
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
+  return hostCall(HostCall::GetXattr, fd, [&] { return ::fgetxattr(fd, name, value, size); });
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size) {
+  return hostCall(HostCall::SetXattr, fd, [&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+int fremovexattr(int fd, const char* name) {
+  return hostCall(HostCall::RemoveXattr, fd, [&] { return ::fremovexattr(fd, name); });
+}
+
 status_t statusOf(int err) { return statusFromErrno(err); }
 
 }  // namespace host
