@@ -295,7 +295,8 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
   } rows[] = {
       {"the old list cannot be looked at", "open@user-2:1:13", gimList(2), "Permission denied"},
       {"the new file cannot be made", "open@.user-2.rosterhop-*:1:13", gimDir(), "Permission denied"},
-      {"the new file cannot be locked", "flock:1:5", gimDir(), "Input/output error"},
+      {"the old list cannot be locked", "flock@user-2:1:5", gimList(2), "Input/output error"},
+      {"the new file cannot be locked", "flock@.user-2.rosterhop-*:1:5", gimDir(), "Input/output error"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -121,6 +121,10 @@ Outcome writeToICBM(int tuin) {
     char leaf[sizeof "-2147483648"];
     std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
     status_t status = files.Write(leaf, [&](BFile& file) { return writeAttributes(file, contact); });
+    if (status == B_INTERRUPTED) {
+      interrupted = true;
+      return false;
+    }
     if (status == B_OK) {
       ++counter;
       printDots(1);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <time.h>
 
 #include <Node.h>
 
@@ -28,20 +29,33 @@ status_t FileLock::Take(const char* beosPath) {
   if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
   int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd);
+  return TakeThrough(fd, false);
 }
 
 status_t FileLock::Take(BNode& node) {
   int fd = host::dup(node);
   if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd);
+  return TakeThrough(fd, false);
 }
 
-status_t FileLock::TakeThrough(int fd) {
-  if (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+status_t FileLock::Wait(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return host::statusOf(errno);
+  return TakeThrough(fd, true);
+}
+
+status_t FileLock::TakeThrough(int fd, bool wait) {
+  // A wait asks again every few milliseconds rather than blocking, since a
+  // call that blocks goes on after an interrupt is caught.
+  const struct timespec pause = {0, 10 * 1000 * 1000};
+  while (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     const int err = errno;
+    if (wait && err == EWOULDBLOCK && !interrupted()) {
+      nanosleep(&pause, nullptr);
+      continue;
+    }
     status_t status = host::statusOf(err);
-    if (err == EWOULDBLOCK) status = B_BUSY;
+    if (err == EWOULDBLOCK) status = wait ? B_INTERRUPTED : B_BUSY;
     // What file systems without locks answer: NFS without a lock manager,
     // some FUSE and network file systems; EINVAL says so only of a plain file.
     struct stat st;

@@ -37,10 +37,14 @@ class FileLock {
   // its own (BNode::Dup), so that the lock is on that very node; answers as
   // Take above.
   status_t Take(BNode& node);
+  // The same, waiting while another holds the lock, silently, until an
+  // interrupt comes: B_INTERRUPTED then.
+  status_t Wait(BNode& node);
 
  private:
-  // Takes the lock through fd, which it then keeps; closes fd unless B_OK.
-  status_t TakeThrough(int fd);
+  // Takes the lock through fd, which it then keeps, waiting or not; closes
+  // fd unless B_OK.
+  status_t TakeThrough(int fd, bool wait);
 
   int fd_ = -1;
 };

@@ -47,6 +47,12 @@ status_t PersonFiles::WriteExisting(const char* leaf, const Fill& fill) {
   struct stat opened;
   if (status == B_OK) status = file_.GetStat(&opened);
   if (status == B_OK && !S_ISREG(opened.st_mode)) status = B_FILE_EXISTS;
+  // Locked while its attributes are written, so that another run writing the
+  // same file waits, and the file ends with one run's attributes, never a
+  // mix of two.
+  platform::FileLock lock;
+  if (status == B_OK) status = lock.Wait(file_);
+  if (status == B_NOT_SUPPORTED) status = B_OK;
   if (status == B_OK) status = fill(file_);
   file_.Unset();
   return status;

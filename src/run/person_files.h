@@ -30,7 +30,10 @@ class PersonFiles {
   // already in a contacts directory that was there.
   Failure Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere);
   // Writes the person file leaf, filled by fill; a file this run made that
-  // cannot be completed is removed again. B_OK or the status of what failed.
+  // cannot be completed is removed again. An existing file is locked while
+  // it is filled, and another run's lock on it is waited for. B_OK,
+  // B_INTERRUPTED when an interrupt ended that wait, or the status of what
+  // failed.
   status_t Write(const char* leaf, const Fill& fill);
   // Removes the run's lock once no hidden file of its own is left, and makes
   // the volume durable.

@@ -39,6 +39,8 @@ status_t FileReplacement::Place(const BString& path) {
 }
 
 status_t FileReplacement::StatOldFile() {
+  old_.exists = false;
+  old_.permissions = 0666;
   // Without blocking, so that a FIFO at the name never waits for a writer.
   old_.node.SetTo(path_.String(), B_READ_ONLY | O_NONBLOCK);
   if (old_.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
@@ -59,13 +61,24 @@ status_t FileReplacement::StatOldFile() {
 }
 
 Failure FileReplacement::Open(const BString& path) {
-  if (status_t status = Place(path); status != B_OK) return {path, status};
-  // From here on every failure names the file where the link leads.
-  status_t status = StatOldFile();
-  if (status != B_OK) return {path_, status};
+  // Another run that replaces the same file holds the old file's lock until
+  // it is done: this run waits for it, then starts over from the name, which
+  // by then leads to the file that run wrote. So two runs replace the file
+  // one after the other, and neither fails for the other.
+  for (;;) {
+    if (status_t status = Place(path); status != B_OK) return {path, status};
+    // From here on every failure names the file where the link leads.
+    status_t status = StatOldFile();
+    if (status == B_OK && old_.exists) status = oldLock_.Wait(old_.node);
+    if (status == B_NOT_SUPPORTED) status = B_OK;
+    if (status != B_OK) return {path_, status};
+    bool still;
+    if ((status = IsStillTheOldFile(&still)) != B_OK) return {path_, status};
+    if (still) break;
+  }
   // The new file is made and removed by name in the file's directory; a
   // failure to open it or to make the file there is the directory's.
-  status = files_.Open(directory_, leaf_.String());
+  status_t status = files_.Open(directory_, leaf_.String());
   // The new file is never open to more than the old one, not even for a
   // moment: it is made with no group or other bits, and takes the old file's
   // ACL and then its bits only once made. It is writable by its owner until
@@ -132,12 +145,13 @@ Failure FileReplacement::Write(const char* bytes, size_t length) {
   return {};
 }
 
-status_t FileReplacement::StillTheOldFile() const {
+status_t FileReplacement::IsStillTheOldFile(bool* still) const {
+  *still = true;
   if (!old_.exists) return B_OK;
   struct stat st;
   status_t status = BEntry(path_.String()).GetStat(&st);
-  if (status == B_OK && (st.st_dev != old_.device || st.st_ino != old_.inode)) status = B_BUSY;
-  return status;
+  *still = status == B_OK && st.st_dev == old_.device && st.st_ino == old_.inode;
+  return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
 
 Failure FileReplacement::Commit() {
@@ -146,7 +160,11 @@ Failure FileReplacement::Commit() {
   // Until the rename the old file is whole and the new file is all there is
   // to undo.
   if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
-  if (status == B_OK) status = StillTheOldFile();
+  // The file the old one was is replaced, never one that something other
+  // than a run of this tool put at the name since; the user then has that.
+  bool still;
+  if (status == B_OK) status = IsStillTheOldFile(&still);
+  if (status == B_OK && !still) status = B_BUSY;
   if (status == B_OK) status = made_.Replace(path_.String());
   if (status != B_OK) return {path_, status};
   // The file is in place by now; syncing its directory and its volume only

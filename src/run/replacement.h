@@ -11,6 +11,7 @@
 #include <File.h>
 #include <String.h>
 
+#include "platform/system.h"
 #include "run/outcome.h"
 #include "run/run_files.h"
 
@@ -18,9 +19,11 @@ class FileReplacement {
  public:
   // Finds the file at path: a symbolic link to a plain file stands for that
   // file, in its directory, and the link stays. Stats the old file there,
-  // which need not exist but must be a plain file when it does, and makes the
-  // new file beside it, exclusive, locked and with no wider bits than the old
-  // file has, then clears what killed runs left there.
+  // which need not exist but must be a plain file when it does, and locks
+  // it, waiting while another run replaces it (an interrupt ends the wait
+  // with B_INTERRUPTED). Then makes the new file beside it, exclusive, locked
+  // and with no wider bits than the old file has, and clears what killed
+  // runs left there.
   Failure Open(const BString& path);
   // Gives the new file what it takes from the old one: its attributes, its
   // access ACL (who else may read and write it), its owner and group where
@@ -54,12 +57,15 @@ class FileReplacement {
   status_t Place(const BString& path);
   status_t StatOldFile();
   status_t CopyAttributes();
-  status_t StillTheOldFile() const;
+  // Whether the name still leads to the old file (always, without one):
+  // B_OK and *still set, or the status of a stat that failed.
+  status_t IsStillTheOldFile(bool* still) const;
 
   BString directory_;  // where the file lies: its directory, its name and its path
   BString leaf_;
   BString path_;
   OldFile old_;
+  platform::FileLock oldLock_;  // on the old file's node, while this run replaces it
   RunFiles files_;
   RunFile made_;
 };
