@@ -238,26 +238,33 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 }
 
 // An attribute that cannot be copied stops the write as a failed write
-// does: the old list stays, and nothing beside it. A volume that holds no
-// attributes has none to copy, and takes the list.
+// does: the old list stays, and nothing beside it, and standard error names
+// the attribute, so that its user can see what holds the list back. A volume
+// that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
   struct Row {
     const char* name;
+    Attrs attrs;           // of the old list
     std::string fault;     // on the seam
     std::string injected;  // by strace, on either build
-    const char* reason;    // none: the list is written
+    std::string reason;    // none: the list is written
   } rows[] = {
-      {"the listing fails", "", "flistxattr:error=EIO", "Input/output error"},
-      {"a value cannot be read", "getxattr@user-2:2:5", "", "Input/output error"},
-      {"a value cannot be written", "setxattr:1", "", "No space left on device"},
-      {"the volume holds no attributes", "", "flistxattr,listxattr:error=EOPNOTSUPP", nullptr},
+      {"the listing fails", typeOnly, "", "flistxattr:error=EIO", "Input/output error"},
+      {"a value cannot be read", typeOnly, "getxattr@user-2:2:5", "", "attribute BEOS:TYPE: Input/output error"},
+      {"a value cannot be written", typeOnly, "setxattr:1", "", "attribute BEOS:TYPE: No space left on device"},
+      // Shorter than a type code: no attribute at all to our layer, one that
+      // fails to Haiku's kits, which say so on a line of their own.
+      {"a value shorter than its type code", {{xattrOf("short"), "ab"}}, "", "",
+       onKitBuild() ? "attribute short: Unknown error -1" : "attribute short: No such file or directory"},
+      {"the volume holds no attributes", typeOnly, "", "flistxattr,listxattr:error=EOPNOTSUPP", ""},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
-    layPerson(root, gimList(2), {{xattrOf("BEOS:TYPE"), typedString("text/plain")}}, oldList);
+    layPerson(root, gimList(2), row.attrs, oldList);
     const std::vector<std::string> under = row.injected.empty() ? std::vector<std::string>{}
                                                                  : straceInjecting(row.injected);
 
@@ -265,13 +272,18 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
                                     : copyOneToTwo(root, {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
-    if (!row.reason) {
+    if (row.reason.empty()) {
       EXPECT_EQ(0, run.status) << run.err;
       EXPECT_EQ(newList, root.readFile(gimList(2)));
       continue;
     }
     EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);
-    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    const std::string line = failureLine(root.dir(), gimList(2), row.reason);
+    ASSERT_GE(run.err.size(), line.size()) << run.err;
+    EXPECT_EQ(line, run.err.substr(run.err.size() - line.size()));
+    if (!onKitBuild()) {
+      EXPECT_EQ(line, run.err);
+    }
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(oldList, root.readFile(gimList(2)));
   }

@@ -339,6 +339,10 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       {"read-only list", 0444, "", 0444},
       {"no old list", -1, "", static_cast<mode_t>(0666 & ~mask)},
       {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
+      // A volume that keeps no bits (FAT through FUSE) takes the list with
+      // the bits it was made with.
+      {"bits not kept: ENOSYS", 0640, "chmod:1:38", 0600},
+      {"bits not kept: EOPNOTSUPP", 0640, "chmod:1:95", 0600},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;

@@ -12,6 +12,11 @@ class BNode;
 
 namespace platform {
 
+// Whether status says that the system, or the volume, does not do what was
+// asked at all (ENOSYS, ENOTSUP, EOPNOTSUPP): a volume that keeps no
+// permission bits, attributes or locks.
+bool isUnsupported(status_t status);
+
 // Where a BeOS path lies on the machine the tool runs on, as the user
 // would look for it.
 std::string hostPathOf(const char* beosPath);

@@ -11,7 +11,9 @@ Outcome failedWith(const char* message, const Failure& failure) {
   return {Outcome::Failed, failure};
 }
 
-void reportFailure(const char* beosPath, status_t status) {
-  std::string line = "rosterhop: " + platform::hostPathOf(beosPath) + ": " + platform::reasonOf(status) + "\n";
+void reportFailure(const Failure& failure) {
+  std::string line = "rosterhop: " + platform::hostPathOf(failure.path.String()) + ": ";
+  if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
+  line += platform::reasonOf(failure.status) + "\n";
   std::fputs(line.c_str(), stderr);
 }

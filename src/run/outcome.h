@@ -5,11 +5,17 @@
 #include <String.h>
 #include <SupportDefs.h>
 
-// What failed: the BeOS path concerned and the system's status for it. A
-// status of B_OK is no failure.
+// What failed: the BeOS path concerned, the system's status for it and,
+// where one attribute of the file failed, that attribute's name. A status of
+// B_OK is no failure.
 struct Failure {
+  Failure() = default;
+  Failure(const BString& path, status_t status, const BString& attribute = BString())
+      : path(path), status(status), attribute(attribute) {}
+
   BString path;
   status_t status = B_OK;
+  BString attribute;
 
   explicit operator bool() const { return status != B_OK; }
 };
@@ -36,7 +42,8 @@ struct [[nodiscard]] Outcome {
 // interrupt: the outcome is then Interrupted, and nothing is printed.
 Outcome failedWith(const char* message, const Failure& failure);
 
-// Writes "rosterhop: ", the host path of beosPath, ": " and the system's
-// reason for status, as one line on standard error.
-void reportFailure(const char* beosPath, status_t status);
-inline void reportFailure(const Failure& failure) { reportFailure(failure.path.String(), failure.status); }
+// Writes "rosterhop: ", the host path of the failure's path, ": ", then
+// "attribute NAME: " where an attribute failed, and the system's reason for
+// its status, as one line on standard error.
+void reportFailure(const Failure& failure);
+inline void reportFailure(const char* beosPath, status_t status) { reportFailure({beosPath, status}); }

@@ -91,7 +91,7 @@ Failure FileReplacement::Open(const BString& path) {
   return {};
 }
 
-status_t FileReplacement::CopyAttributes() {
+status_t FileReplacement::CopyAttributes(BString* failed) {
   BFile& to = made_.File();
   char name[B_ATTR_NAME_LENGTH];
   std::vector<char> data;
@@ -103,6 +103,8 @@ status_t FileReplacement::CopyAttributes() {
     if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED)
       return B_OK;
     if (status != B_OK) return status;
+    // From here on a failure is this attribute's.
+    failed->SetTo(name);
     attr_info info;
     if ((status = old_.node.GetAttrInfo(name, &info)) != B_OK) return status;
     // Never an empty buffer: the Be API takes no buffer at all for no bytes.
@@ -113,23 +115,24 @@ status_t FileReplacement::CopyAttributes() {
     ssize_t put = to.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
     if (put < 0) return static_cast<status_t>(put);
     if (got != info.size || put != got) return B_ERROR;
+    failed->SetTo("");
   }
 }
 
 Failure FileReplacement::TakeOver() {
   if (!old_.exists) return {};
-  status_t status = CopyAttributes();
-  if (status == B_OK) status = platform::copyAccessAcl(old_.node, made_.File());
-  if (status == B_OK) {
-    old_.node.Unset();
-    BFile& file = made_.File();
-    // Before the bits: a change of owner may clear set-id bits. The bits
-    // come after the ACL, whose mask they set as the old file's bits show it.
-    file.SetOwner(old_.owner);
-    file.SetGroup(old_.group);
-    status = file.SetPermissions(old_.permissions);
-  }
-  if (status != B_OK) return {path_, status};
+  BString attribute;
+  if (status_t status = CopyAttributes(&attribute); status != B_OK) return {path_, status, attribute};
+  if (status_t status = platform::copyAccessAcl(old_.node, made_.File()); status != B_OK) return {path_, status};
+  old_.node.Unset();
+  BFile& file = made_.File();
+  // Before the bits: a change of owner may clear set-id bits. The bits come
+  // after the ACL, whose mask they set as the old file's bits show it.
+  file.SetOwner(old_.owner);
+  file.SetGroup(old_.group);
+  status_t status = file.SetPermissions(old_.permissions);
+  // A volume that keeps no permission bits has none to keep.
+  if (status != B_OK && !platform::isUnsupported(status)) return {path_, status};
   return {};
 }
 

@@ -56,7 +56,9 @@ class FileReplacement {
   // Where the file lies, a link followed.
   status_t Place(const BString& path);
   status_t StatOldFile();
-  status_t CopyAttributes();
+  // Copies every attribute of the old file to the new one; where one of them
+  // fails, failed names it.
+  status_t CopyAttributes(BString* failed);
   // Whether the name still leads to the old file (always, without one):
   // B_OK and *still set, or the status of a stat that failed.
   status_t IsStillTheOldFile(bool* still) const;

@@ -21,6 +21,9 @@ namespace platform {
 
 std::string hostPathOf(const char* beosPath) { return beosPath ? beosPath : ""; }
 
+// Haiku's statuses are its errno values.
+bool isUnsupported(status_t status) { return status == ENOSYS || status == ENOTSUP || status == EOPNOTSUPP; }
+
 std::string reasonOf(status_t status) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
   // Haiku's kits built for a Linux host keep Haiku's statuses, and their C

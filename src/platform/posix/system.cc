@@ -17,6 +17,11 @@ std::string hostPathOf(const char* beosPath) {
   return hostPath(beosPath, &host) == B_OK ? host : std::string(beosPath ? beosPath : "");
 }
 
+bool isUnsupported(status_t status) {
+  const int err = errnoFromStatus(status);
+  return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
 // As Haiku's host kit tells it: the host's reason for the errno the status
 // stands for, or for the status itself as a number when it stands for none.
 std::string reasonOf(status_t status) {
