@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +161,68 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
   EXPECT_EQ("", run.err);
   expectWritten(root, forms[1]);
   EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+}
+
+// New person files are made in place only where the settings directory
+// cannot hold them: it refuses the run's new files, or its files take no
+// attributes. Any other failure there stops the run before any contact,
+// naming the settings directory.
+TEST(RunFilesTest, PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem) {
+  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
+  struct Row {
+    const char* name;
+    const char* fault;
+    const char* reason;  // none: every contact is written, in place
+  } rows[] = {
+      {"the lock is refused", "open@.rosterhop-*:1:13", nullptr},
+      {"the lock is not allowed", "open@.rosterhop-*:1:1", nullptr},
+      {"the volume is read-only", "open@.rosterhop-*:1:30", nullptr},
+      {"a hidden file takes no attributes", "setxattr@.rosterhop-*:1:95", nullptr},
+      {"the lock cannot be made for another reason", "open@.rosterhop-*:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), gimListText(contacts));
+    root.makeDirs(contactsDir(2));
+
+    ToolRun run = runTool(argsTo(forms[1]), root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+    if (!row.reason) {
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ("", run.err);
+      expectWritten(root, forms[1]);
+      continue;
+    }
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(failureLine(root.dir(), settingsDir(2), row.reason), run.err);
+    EXPECT_EQ(std::set<std::string>{}, entriesOf(root.host(contactsDir(2))));
+  }
+}
+
+// A settings directory on a volume whose files take no user attributes
+// (ramfs lists them, but takes none), its contacts directory a link to one
+// whose files do: every contact is written, in place.
+TEST(RunFilesTest, ASettingsDirectoryWithoutAttributesHasPersonFilesMadeInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount ramfs";
+  TempRoot root;
+  root.writeFile(gimList(1), gimListText(contacts));
+  root.makeDirs(settingsDir(2));
+  root.makeDirs("/boot/home/contacts-2");
+  if (mount("ramfs", root.host(settingsDir(2)).c_str(), "ramfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "ramfs cannot be mounted here: " << std::strerror(errno);
+  ASSERT_EQ(0, symlink("../../../contacts-2", root.host(contactsDir(2)).c_str()));
+
+  ToolRun run = runTool(argsTo(forms[1]), root.dir());
+  const std::set<std::string> beside = entriesOf(root.host(settingsDir(2)));
+  umount(root.host(settingsDir(2)).c_str());
+
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(std::set<std::string>{"contacts"}, beside);
+  EXPECT_EQ(writtenAttrs("Ann", true), rawAttrs(root.host("/boot/home/contacts-2/11")));
+  EXPECT_EQ(writtenAttrs("Ben", false), rawAttrs(root.host("/boot/home/contacts-2/22")));
 }
 
 }  // namespace

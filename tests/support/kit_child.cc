@@ -39,7 +39,7 @@ std::vector<std::string> buildCommand(const std::vector<std::string>& args, cons
   std::vector<std::string> argv;
   if (build.rootAtBoot)
     argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
-            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
+            "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
   if (!under.empty()) argv.push_back(hostProgram(under[0]));
   argv.insert(argv.end(), under.begin() + (under.empty() ? 0 : 1), under.end());
   argv.push_back(build.binary);
