@@ -76,7 +76,6 @@ TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
 // Once the link is followed, a failure names the file where the link leads,
 // where it failed, rather than the link.
 TEST(GimReplaceTest, AFailureOfALinkedListNamesTheFileWhereTheLinkLeads) {
-  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
   const std::string opening = "Error opening contact list for read / write.\n";
   const std::string writing = "Writing list.Error writing contact list.\n";
   struct Row {

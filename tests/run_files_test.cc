@@ -168,7 +168,6 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
 // attributes. Any other failure there stops the run before any contact,
 // naming the settings directory.
 TEST(RunFilesTest, PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem) {
-  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
   struct Row {
     const char* name;
     const char* fault;

@@ -34,6 +34,8 @@ set(kit_excluded
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.ShortWritesStillWriteTheWholeList
+  GimReplaceTest.AFailureOfALinkedListNamesTheFileWhereTheLinkLeads
+  RunFilesTest.PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem
   GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
