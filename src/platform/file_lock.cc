@@ -70,10 +70,8 @@ status_t FileLock::TakeThrough(int fd, bool wait) {
   return B_OK;
 }
 
-status_t syncVolume(const char* beosPath) {
-  std::string path;
-  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
-  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+status_t syncVolume(BNode& node) {
+  int fd = host::dup(node);
   if (fd < 0) return host::statusOf(errno);
   status_t status = host::syncfs(fd) < 0 ? host::statusOf(errno) : B_OK;
   host::close(fd);

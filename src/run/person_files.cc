@@ -97,8 +97,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
 
 Failure PersonFiles::Commit() {
   MakeInPlace();
-  // Whatever a sync of one file would leave out, the volume's takes in; one
-  // that fails leaves every file as written.
-  platform::syncVolume(contactsPath_.String());
+  // Whatever a sync of one file would leave out, the volume's takes in.
+  if (status_t status = platform::syncVolume(contacts_); status != B_OK) return {contactsPath_, status};
   return {};
 }

@@ -35,8 +35,9 @@ class PersonFiles {
   // B_INTERRUPTED when an interrupt ended that wait, or the status of what
   // failed.
   status_t Write(const char* leaf, const Fill& fill);
-  // Removes the run's lock once no hidden file of its own is left, and makes
-  // the volume durable.
+  // Removes the run's lock once no hidden file of its own is left, and syncs
+  // the volume, so that every person file written lasts through a power cut;
+  // a failure names the contacts directory.
   Failure Commit();
 
  private:
