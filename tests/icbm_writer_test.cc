@@ -175,6 +175,24 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
   }
 }
 
+// A settings directory that cannot be made, here in an immutable settings
+// folder as on a read-only volume, is the cause standard error names, not
+// the contacts directory that could then not be made either.
+TEST(IcbmWriterTest, ASettingsDirectoryThatCannotBeMadeIsTheCauseNamed) {
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+  Immutable settings(root.host("/boot/home/config/settings"));
+  if (!settings.set()) GTEST_SKIP() << "needs root, to make a directory immutable";
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" +
+                "The volume is read-only.\nThe specified path does not exist or is an empty string.\n",
+            run.out);
+  EXPECT_EQ(failureLine(root.dir(), settingsDir(654321), "Operation not permitted"), run.err);
+  EXPECT_EQ(1, run.status);
+}
+
 // A contacts directory that is there but does not open stops the run before
 // any person file, with the open's own reason.
 TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {

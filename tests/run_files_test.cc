@@ -1,10 +1,7 @@
 // The files a run makes for itself, as both writers meet them on real file
 // systems: leftovers of killed runs that stay are named, and a file system
 // without locks still takes a list, its leftovers left alone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -22,30 +19,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// Makes a file immutable for as long as the object lives, so that nobody,
-// root included, can remove it; false when the file system cannot.
-class Immutable {
- public:
-  explicit Immutable(const std::string& hostPath) : path_(hostPath) { set_ = setFlag(true); }
-  ~Immutable() {
-    if (set_) setFlag(false);
-  }
-  bool set() const { return set_; }
-
- private:
-  bool setFlag(bool on) {
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) close(fd);
-    return done;
-  }
-  std::string path_;
-  bool set_ = false;
-};
 
 // The target, and a leftover of a killed run beside it, for either form.
 struct Form {
@@ -80,16 +53,18 @@ void expectWritten(const TempRoot& root, const Form& form) {
 TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
   struct Row {
     const char* name;
-    std::string fault;  // on the seam; none: the leftover is made immutable
+    std::string fault;     // on the seam
+    std::string injected;  // by strace, on either build; neither: the leftover is made immutable
     const char* reason;
     bool namesDirectory = false;
   } rows[] = {
-      {"its removal is refused", "", "Operation not permitted"},
-      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "Permission denied"},
-      {"its directory cannot be listed", "readdir:1:5", "Input/output error", true},
+      {"its removal is refused", "", "", "Operation not permitted"},
+      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "", "Permission denied"},
+      {"its directory cannot be listed", "", "getdents64:error=EIO", "Input/output error", true},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
+    const bool immutable = row.fault.empty() && row.injected.empty();
     for (const Form& form : forms) {
       SCOPED_TRACE(form.name + ": "s + row.name);
       TempRoot root;
@@ -97,12 +72,14 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
       root.makeDirs(form.leftoverDir);
       const std::string leftover = form.leftoverDir + "/" + form.leftover;
       root.writeFile(leftover, "part");
-      Immutable stays(root.host(row.fault.empty() ? leftover : "/none"));
-      if (row.fault.empty() && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
+      Immutable stays(root.host(immutable ? leftover : "/none"));
+      if (immutable && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
 
-      ToolRun run = row.fault.empty() ? runTool(argsTo(form), root.dir())
-                                      : runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
-                                                ROSTERHOP_FAULTY_BINARY);
+      ToolRun run = !row.fault.empty() ? runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
+                                                 ROSTERHOP_FAULTY_BINARY)
+                                       : runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY,
+                                                 row.injected.empty() ? std::vector<std::string>{}
+                                                                      : straceInjecting(row.injected));
 
       EXPECT_EQ(0, run.status) << run.out;
       EXPECT_EQ(failureLine(root.dir(), row.namesDirectory ? form.leftoverDir : leftover, row.reason), run.err);

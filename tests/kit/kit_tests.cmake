@@ -34,7 +34,6 @@ set(kit_excluded
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.ShortWritesStillWriteTheWholeList
-  GimReplaceTest.AFailureOfALinkedListNamesTheFileWhereTheLinkLeads
   RunFilesTest.PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem
   GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
