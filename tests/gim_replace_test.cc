@@ -14,6 +14,7 @@
 
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -156,6 +157,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 // does: the old list stays, and nothing beside it. A volume that holds no
 // attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  NEEDS_STRACE();
   struct Row {
     const char* name;
     std::string fault;     // on the seam

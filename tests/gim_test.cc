@@ -15,6 +15,7 @@
 #include "support/forms.h"
 #include "support/gim_rules.h"
 #include "support/lock_holder.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -359,7 +360,7 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
 // one that makes sure the list is still the file looked at) cannot hand the
 // new list to whoever runs the tool, and leaves the old list.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
+  NEEDS_ROOT("only root may give a file to someone else");
   for (const char* fault : {"", "stat@user-2:3:5:from"}) {
     if (*fault && onKitBuild()) continue;
     SCOPED_TRACE(fault);

@@ -8,12 +8,24 @@
 #include <cstring>
 #include <sstream>
 
+#include "support/needs.h"
+
 static const char* kitBinary() {
   const char* binary = std::getenv("ROSTERHOP_KIT_BINARY");
   return binary && *binary ? binary : nullptr;
 }
 
 bool onKitBuild() { return kitBinary() != nullptr; }
+
+// Every test of a run for the kit build runs that build: without what it
+// needs, all of them are skipped, each saying why.
+class KitRunsNeeds : public testing::Environment {
+  void SetUp() override {
+    if (!onKitBuild()) return;
+    NEEDS_KIT_RUNS();
+  }
+};
+testing::Environment* const kitRunsNeeds = testing::AddGlobalTestEnvironment(new KitRunsNeeds);
 
 ToolBuild::ToolBuild(const char* ours) : ToolBuild(ours, false) {
   if (!onKitBuild()) return;
