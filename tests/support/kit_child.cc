@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -17,12 +18,17 @@ static const char* kitBinary() {
 
 bool onKitBuild() { return kitBinary() != nullptr; }
 
-// Every test of a run for the kit build runs that build: without what it
-// needs, all of them are skipped, each saying why.
+// Every test of a run for the kit build runs that build. Without what it
+// needs, the run ends before its tests with CTest's skip status, since a
+// skip in an environment's SetUp would count every test as passed.
 class KitRunsNeeds : public testing::Environment {
   void SetUp() override {
-    if (!onKitBuild()) return;
-    NEEDS_KIT_RUNS();
+    const char* lack = onKitBuild() ? whatKitRunsLack() : nullptr;
+    if (!lack) return;
+    if (skipsAreFailures()) FAIL() << "needs " << lack << ", and ROSTERHOP_NO_SKIPS=1 is set";
+    std::printf("needs %s: the tests of the kit's build are skipped\n", lack);
+    std::fflush(stdout);
+    std::_Exit(kSkippedWhole);
   }
 };
 testing::Environment* const kitRunsNeeds = testing::AddGlobalTestEnvironment(new KitRunsNeeds);

@@ -2,7 +2,7 @@
 // Without it the test is skipped, and says what it needs; where
 // ROSTERHOP_NO_SKIPS=1 (CI, which runs as root with strace) it fails instead,
 // so that no test is passed over there unseen. Each NEEDS is a statement at
-// the top of a test's body (or an environment's SetUp), where a skip ends it.
+// the top of a test's body, where a skip ends the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,10 +24,17 @@ inline bool straceRuns() {
   return runs;
 }
 
-inline bool hasBoot() {
-  struct stat st;
-  return stat("/boot", &st) == 0 && S_ISDIR(st.st_mode);
+// What a run of the kit's build lacks here, or null: it binds the test's
+// root at /boot in a mount namespace of its own.
+inline const char* whatKitRunsLack() {
+  struct stat boot;
+  if (geteuid() != 0) return "root: the kit's build runs in a mount namespace of its own (unshare -m, mount --bind)";
+  if (stat("/boot", &boot) != 0 || !S_ISDIR(boot.st_mode)) return "a /boot directory to bind the test's root over";
+  return nullptr;
 }
+
+// The exit status of a test process skipped whole (CTest's SKIP_RETURN_CODE).
+constexpr int kSkippedWhole = 77;
 
 #define NEEDS(have, what)                                                 \
   if (have) {                                                             \
@@ -37,9 +44,6 @@ inline bool hasBoot() {
     GTEST_SKIP() << "needs " << what
 
 #define NEEDS_ROOT(why) NEEDS(geteuid() == 0, "root: " why)
-#define NEEDS_STRACE() NEEDS(straceRuns(), "strace (Debian's strace package) to fail host calls, and it does not run")
-// A run of the kit's build has the test's root bound at /boot in a mount
-// namespace of its own.
-#define NEEDS_KIT_RUNS()                                                                       \
-  NEEDS_ROOT("the kit's build runs in a mount namespace of its own (unshare -m, mount --bind)"); \
-  NEEDS(hasBoot(), "a /boot directory to bind the test's root over, for the kit's build")
+#define NEEDS_STRACE() \
+  NEEDS(straceRuns(), "strace (Debian's strace package), which fails the tool's host calls: none, or it may not trace")
+#define NEEDS_KIT_RUNS() NEEDS(!whatKitRunsLack(), whatKitRunsLack())
