@@ -19,16 +19,17 @@ static const char* kitBinary() {
 bool onKitBuild() { return kitBinary() != nullptr; }
 
 // Every test of a run for the kit build runs that build. Without what it
-// needs, the run ends before its tests with CTest's skip status, since a
-// skip in an environment's SetUp would count every test as passed.
+// needs, the run ends before its tests with CTest's skip status, or fails
+// where ROSTERHOP_NO_SKIPS=1: an environment's skip or failure would still
+// have each test reported as passed or skipped.
 class KitRunsNeeds : public testing::Environment {
   void SetUp() override {
     const char* lack = onKitBuild() ? whatKitRunsLack() : nullptr;
     if (!lack) return;
-    if (skipsAreFailures()) FAIL() << "needs " << lack << ", and ROSTERHOP_NO_SKIPS=1 is set";
-    std::printf("needs %s: the tests of the kit's build are skipped\n", lack);
+    const bool fail = skipsAreFailures();
+    std::printf("needs %s: %s\n", lack, fail ? "ROSTERHOP_NO_SKIPS=1 is set, so this fails" : "skipped");
     std::fflush(stdout);
-    std::_Exit(kSkippedWhole);
+    std::_Exit(fail ? 1 : kSkippedWhole);
   }
 };
 testing::Environment* const kitRunsNeeds = testing::AddGlobalTestEnvironment(new KitRunsNeeds);
