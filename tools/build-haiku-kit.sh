@@ -15,6 +15,7 @@
 usage() {
   cat <<EOF
 usage: tools/build-haiku-kit.sh [-j JOBS] [--revision REV] SOURCE [KIT_DIR]
+       tools/build-haiku-kit.sh --pinned-revision
 
 SOURCE is one of
   - a git directory of Haiku (a bare clone, or a clone's .git): the pinned
@@ -24,7 +25,7 @@ SOURCE is one of
 KIT_DIR (default: build-haiku-kit in the project) is made anew; an existing
 one is replaced only when it holds a kit.
 
-Written against Haiku revision $pinned.
+Written against Haiku revision $pinned (--pinned-revision prints it).
 Needs a C and C++ compiler, binutils, the zlib and zstd headers, tar and xz
 for a tarball, git for a git directory; on Debian or Ubuntu:
   apt-get install g++ zlib1g-dev libzstd-dev xz-utils git
@@ -46,6 +47,7 @@ while [ $# -gt 0 ]; do
     -j) jobs=${2:?-j needs a number}; shift 2 ;;
     -j*) jobs=${1#-j}; shift ;;
     --revision) revision=${2:?--revision needs a revision}; shift 2 ;;
+    --pinned-revision) echo "$pinned"; exit 0 ;;
     -h|--help) usage; exit 0 ;;
     -*) usage >&2; exit 2 ;;
     *) break ;;
