@@ -73,13 +73,15 @@ if ! keeps_user_attributes "$root"; then
   root="$(mktemp -d "${TMPDIR:-/tmp}/rosterhop-demo-XXXXXX")"
   if ! keeps_user_attributes "$root"; then
     rm -rf "$root"
-    say "neither $build nor ${TMPDIR:-/tmp} is on a file system that keeps user extended attributes"
-    say "(an NFS home, say), and the person files keep their details in them. Run the demo again with"
-    say "TMPDIR set to a directory on a local file system (ext4, XFS, Btrfs, tmpfs)."
+    say "neither the file system of $build nor that of ${TMPDIR:-/tmp} keeps"
+    say "user extended attributes (an NFS home, say), and the person files keep their details in"
+    say "them. Run the demo again with TMPDIR set to a directory on a local file system (ext4, XFS,"
+    say "Btrfs, tmpfs)."
     exit 1
   fi
-  say "$build is on a file system that keeps no user extended attributes (an NFS home, say), where"
-  say "the person files keep their details: the BeOS root is $root instead, left there to look at."
+  say "the file system of $build keeps no user extended attributes (an NFS"
+  say "home, say), and the person files keep their details in them: the BeOS root is"
+  say "$root instead, left there to look at."
 fi
 mkdir -p "$root/boot/home/config/settings/GimICQ"
 cp "$examples/user-123456" "$root/boot/home/config/settings/GimICQ/user-123456"
