@@ -75,8 +75,8 @@ if ! keeps_user_attributes "$root"; then
     rm -rf "$root"
     say "neither the file system of $build nor that of ${TMPDIR:-/tmp} keeps"
     say "user extended attributes (an NFS home, say), and the person files keep their details in"
-    say "them. Run the demo again with TMPDIR set to a directory on a local file system (ext4, XFS,"
-    say "Btrfs, tmpfs)."
+    say "them. Run the demo again with TMPDIR set to a directory on a local file system (ext4, XFS"
+    say "or Btrfs)."
     exit 1
   fi
   say "the file system of $build keeps no user extended attributes (an NFS"
