@@ -155,9 +155,9 @@ h=$top/headers
 # directories and flags, whether it uses the Be API (USES_BE_API) and is
 # position-independent (the *PIC rules, shared libraries). Each object is
 # compiled as OverriddenJamRules' Cc and C++ actions compile it for the host:
-# OPTIM, HOST_C++FLAGS, the Jamfile's flags, the Be API's header, defines,
-# then -iquote for local and -I for system directories (warnings are off:
-# they are Haiku's to fix).
+# OPTIM, the Jamfile's flags, the Be API's header, the Jamfile's defines and
+# HOST_DEFINES, then -iquote for local and -I for system directories; -w in
+# place of Haiku's warning flags, since its warnings are Haiku's to fix.
 group() {
   be_api=$2 pic=$3
   search=() sys=() local_dirs=() flags=() defines=()
