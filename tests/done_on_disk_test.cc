@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -18,6 +19,7 @@ namespace {
 const std::vector<Contact> contacts = {{11, "Ann", 1}, {22, "Ben", 0}};
 
 TEST(DoneOnDiskTest, EachWriterSyncsItsVolumeBeforeSayingDone) {
+  NEEDS_STRACE();
   for (const char* target : {"gim", "icbm"}) {
     SCOPED_TRACE(target);
     const std::vector<std::string> args = {"1", "gim", "to", "2", target};

@@ -14,6 +14,7 @@
 
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -91,6 +92,9 @@ TEST(GimReplaceTest, AFailureOfALinkedListNamesTheFileWhereTheLinkLeads) {
   };
   for (const Row& row : rows) {
     if (*row.fault && onKitBuild()) continue;
+    if (*row.injected) {
+      NEEDS_STRACE();
+    }
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
@@ -244,6 +248,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 // the attribute, so that its user can see what holds the list back. A volume
 // that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  NEEDS_STRACE();
   const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
   struct Row {
     const char* name;

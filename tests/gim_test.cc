@@ -15,6 +15,7 @@
 #include "support/forms.h"
 #include "support/gim_rules.h"
 #include "support/lock_holder.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -359,6 +360,7 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
 // A volume that keeps no permission bits (FAT through FUSE answers ENOSYS)
 // takes the list with the bits it was made with, on either build.
 TEST(GimListTest, AVolumeThatKeepsNoBitsTakesTheList) {
+  NEEDS_STRACE();
   for (const char* err : {"ENOSYS", "EOPNOTSUPP"}) {
     SCOPED_TRACE(err);
     TempRoot root;
@@ -378,7 +380,7 @@ TEST(GimListTest, AVolumeThatKeepsNoBitsTakesTheList) {
 // one that makes sure the list is still the file looked at) cannot hand the
 // new list to whoever runs the tool, and leaves the old list.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
+  NEEDS_ROOT("only root may give a file to someone else");
   for (const char* fault : {"", "stat@user-2:3:5:from"}) {
     if (*fault && onKitBuild()) continue;
     SCOPED_TRACE(fault);

@@ -16,6 +16,7 @@
 
 #include <StorageDefs.h>
 
+#include "support/needs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -152,6 +153,7 @@ void checkRows(const std::vector<Row>& rows) {
 // host kit's Rewind give the end, or a count, in its place. A directory
 // removed meanwhile (ENOENT) has simply ended, for both.
 TEST(HostFailureTest, DirectoryReads) {
+  NEEDS_STRACE();
   checkRows({
       {"dirents", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "EIO", 1, true, "0 entries, then Input/output error", nullptr},
@@ -168,6 +170,7 @@ TEST(HostFailureTest, DirectoryReads) {
 // Every other call the program makes reports the failure of the host call
 // under it, except IsFile, which takes it for "not a file".
 TEST(HostFailureTest, AttributesFilesAndEntries) {
+  NEEDS_STRACE();
   checkRows({
       {"readattr", "/file", "nick", "fgetxattr", "EIO", 1, false, "Input/output error", nullptr},
       {"readattr", "/file", "nick", "fgetxattr", "ENODATA", 1, false, "No such file or directory", nullptr},
@@ -190,6 +193,7 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
 // attributes, on a file system that holds them all; a volume without
 // attributes fails the listing.
 TEST(HostFailureTest, AttributeLimitsAndNames) {
+  NEEDS_STRACE();
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string saved = tmpdir ? tmpdir : "";
   setenv("TMPDIR", "/dev/shm", 1);
@@ -231,6 +235,7 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 // kit keeps the name of a linked directory on the way; ours names the
 // directory it leads to.
 TEST(HostFailureTest, EntriesFollowLinks) {
+  NEEDS_STRACE();
   checkRows({
       {"follow", "/links/relative", "/", "", "", 0, false, "/file, parent 0", nullptr},
       {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},

@@ -15,6 +15,7 @@
 
 #include "support/forms.h"
 #include "support/lock_holder.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -179,10 +180,11 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
 // folder as on a read-only volume, is the cause standard error names, not
 // the contacts directory that could then not be made either.
 TEST(IcbmWriterTest, ASettingsDirectoryThatCannotBeMadeIsTheCauseNamed) {
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
   TempRoot root;
   root.writeFile(gimList(123456), "o111\tAlice\n");
   Immutable settings(root.host("/boot/home/config/settings"));
-  if (!settings.set()) GTEST_SKIP() << "needs root, to make a directory immutable";
+  if (!settings.set()) GTEST_SKIP() << "the file system makes no directory immutable";
 
   ToolRun run = runTool(usageExample, root.dir());
 

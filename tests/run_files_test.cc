@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -72,6 +73,12 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
       root.makeDirs(form.leftoverDir);
       const std::string leftover = form.leftoverDir + "/" + form.leftover;
       root.writeFile(leftover, "part");
+      if (immutable) {
+        NEEDS_ROOT("only root may make a file immutable (FS_IMMUTABLE_FL, as chattr +i)");
+      }
+      if (!row.injected.empty()) {
+        NEEDS_STRACE();
+      }
       Immutable stays(root.host(immutable ? leftover : "/none"));
       if (immutable && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
 
@@ -93,6 +100,7 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
 // and network file systems), the list is written all the same, and nothing
 // is said; but a leftover is left alone, since its run cannot be judged.
 TEST(RunFilesTest, WritersWorkWithoutLocksAndLeaveLeftoversAlone) {
+  NEEDS_STRACE();
   for (const char* err : {"ENOLCK", "EOPNOTSUPP", "ENOSYS", "EINVAL"}) {
     for (const Form& form : forms) {
       SCOPED_TRACE(form.name + " without locks: "s + err);
@@ -129,6 +137,7 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
   TempRoot root;
   root.writeFile(gimList(1), gimListText(contacts));
   root.makeDirs(contactsDir(2));
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
   Immutable closed(root.host(settingsDir(2)));
   if (!closed.set()) GTEST_SKIP() << "the file system makes no directory immutable";
 
@@ -181,7 +190,7 @@ TEST(RunFilesTest, PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotH
 // (ramfs lists them, but takes none), its contacts directory a link to one
 // whose files do: every contact is written, in place.
 TEST(RunFilesTest, ASettingsDirectoryWithoutAttributesHasPersonFilesMadeInPlace) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount ramfs";
+  NEEDS_ROOT("only root may mount a ramfs");
   TempRoot root;
   root.writeFile(gimList(1), gimListText(contacts));
   root.makeDirs(settingsDir(2));

@@ -28,6 +28,7 @@
 #include "support/fault_judgement.h"
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/paths.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -358,6 +359,7 @@ std::string leafOf(const std::string& path) { return path.substr(path.rfind('/')
 class SyscallFaultLoopTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
+  NEEDS_STRACE();
   const auto& [faultCase, group] = GetParam();
   const Direction& direction = faultCase.direction;
   const std::string name = nameOf(GetParam());
