@@ -91,8 +91,9 @@ ToolRun underStrace(const char* probe, const Row& row, const std::string& inject
   std::vector<std::string> argv = {"strace", "-f", "-o", logFile};
   if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
   argv.insert(argv.end(), {probe, row.operation, root.host(row.path)});
-  // A NAME of "/" alone is the fixture's root.
-  if (*row.name) argv.push_back(*row.name == '/' ? root.host(row.name + 1) : row.name);
+  // An absolute NAME lies in the fixture, and "/" alone is its root.
+  const std::string name = row.name;
+  if (!name.empty()) argv.push_back(name == "/" ? root.dir() : name[0] == '/' ? root.host(name) : name);
   // LeakSanitizer cannot run under ptrace.
   const char* asan = std::getenv("ASAN_OPTIONS");
   ToolRun run = runProcess(argv, "", {"ASAN_OPTIONS="s + (asan ? asan : "") + ":detect_leaks=0"});
