@@ -397,7 +397,7 @@ TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
 
 // No line is ever dropped: a line is read and written whole, or the run
 // stops. The test build's texts hold lines of smallLimits.lineBytes bytes,
-// their line feed included.
+// their line feed included; the bytes after a NUL are no part of the text.
 TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
   const size_t limit = static_cast<size_t>(smallLimits.lineBytes);
   const std::string failedRead = "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n";
@@ -414,6 +414,9 @@ TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
        "\n" + gimReading(1, 1) + gimWriting(2, 1), nullptr, nullptr},
       {"a line one byte longer", "o1\t" + std::string(limit - 3, 'x'), "", failedRead, "/user-1",
        "Cannot allocate memory"},
+      {"a NUL early in a line longer than a text holds: only its text counts",
+       "o1\tA" + std::string(1, '\0') + std::string(limit, 'x'), "o1\tA\n", "\n" + gimReading(1, 1) + gimWriting(2, 1),
+       nullptr, nullptr},
       {"a line the flag and UIN make too long", "\t" + std::string(limit - 2, 'x'), "",
        "\n" + gimReading(1, 1) + failedWrite, "/user-2", "Cannot allocate memory"},
   };

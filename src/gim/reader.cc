@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "gim/format.h"
 #include "gim/gim.h"
 #include "gim/limits.h"
+#include "gim/line_scan.h"
 #include "run/outcome.h"
 #include "run/progress.h"
 #include <File.h>
@@ -30,45 +32,91 @@ namespace {
 int32_t fieldUin(std::string_view field, int32_t& notify) {
   notify = field.find('o') != std::string_view::npos;
   std::string uin(field);
-  size_t flag = uin.find_first_of("oO");
+  const size_t flag = uin.find_first_of("oO");
   if (flag != std::string::npos) uin.erase(flag, 1);
   return convertUin(uin.c_str());
 }
 
-// Appends a nickname's bytes with every tab among them removed. False when
-// there is no memory for them: the Be API's text is then left as it was.
-bool appendNickname(BString& name, std::string_view bytes) {
+// Whether the text from start to end leaves room for its line feed in a
+// text: a line that does not fit must stop the run rather than be lost.
+bool lineFits(const char* start, const char* end) {
+  return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes);
+}
+
+// The first tab, line feed or NUL at or after p: what ends a run of a line.
+// Its last load reaches past that byte, up to scanSlack bytes.
+const char* nextStop(const char* p) {
   for (;;) {
-    std::string_view part = bytes.substr(0, bytes.find('\t'));
-    const int32_t before = name.Length();
-    name.Append(part.data(), static_cast<int32_t>(part.size()));
-    if (name.Length() != before + static_cast<int32_t>(part.size())) return false;
-    if (part.size() == bytes.size()) return true;
-    bytes.remove_prefix(part.size() + 1);
+    uint64_t marks = bytesBelow11(loadWord(p));
+    if (!marks) {
+      p += wordSize;
+      continue;
+    }
+    p += firstMarked(marks);
+    if (*p == '\t' || *p == '\n' || *p == '\0') return p;
+    ++p;  // another control byte: text
   }
 }
 
-// The bytes of a line up to its first NUL, which ends its text.
-std::string_view textOf(std::string_view line) { return line.substr(0, line.find('\0')); }
+// The line as the writer makes it: a flag character, one to nine digits
+// (nine never pass the 32-bit range) and a tab. Gives the tab's place, the
+// UIN and the alert, or null for any other line. The digits are read a word
+// at a time, reaching up to scanSlack bytes past the line's end.
+const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
+  const char* digits = line + (*line == 'o' || *line == 'O');
+  uint64_t word = loadWord(digits);
+  int count = leadingDigits(word);
+  if (count == 0) return nullptr;
+  uint32_t value = digitsValue(word, count);
+  const char* p = digits + count;
+  static_assert(wordSize + 1 <= std::numeric_limits<int32_t>::digits10, "a word of digits and one more fit");
+  if (count == static_cast<int>(wordSize) && static_cast<unsigned char>(*p - '0') < 10)
+    value = value * 10 + static_cast<uint32_t>(*p++ - '0');
+  if (*p != '\t') return nullptr;
+  uin = static_cast<int32_t>(value);
+  notify = *line == 'o';
+  return p;
+}
 
-// Whether a line's text leaves room for its line feed in a text: a line
-// that does not fit must stop the run rather than be lost.
-bool lineFits(std::string_view text) { return text.size() < static_cast<size_t>(listLimits.lineBytes); }
+// Appends bytes that hold no NUL, copied into the text's buffer: the scan
+// has found where they end, and Append would look for a NUL among them
+// again. False when there is no memory for them (the Be API's text then
+// gives no buffer and is left as it was).
+bool appendText(BString& text, const char* bytes, int32_t length) {
+  if (length == 0) return true;
+  const int32_t start = text.Length();
+  char* buffer = text.LockBuffer(start + length);
+  if (!buffer) return false;
+  std::memcpy(buffer + start, bytes, static_cast<size_t>(length));
+  text.UnlockBuffer(start + length);
+  return true;
+}
 
-// Stores the contact of one line, its line feed not included: an empty text
+// Stores the contact of the line at line, whose text ends at its first line
+// feed or NUL and which has scanSlack bytes after that end: an empty text
 // holds no contact. The UIN field runs up to the first tab and the nickname
 // is the rest with every further tab removed; a line without a tab is all
-// UIN field. Counts a stored contact in counter; false when the line is too
-// long to hold or there is no memory for its nickname.
-bool storeLine(std::string_view line, int& counter) {
-  std::string_view text = textOf(line);
-  if (text.empty()) return true;
-  if (!lineFits(text)) return false;
-  const size_t tab = text.find('\t');
+// UIN field. Counts a stored contact in counter and returns where the text
+// ends, or null when the nickname could not be held.
+const char* storeLine(const char* line, int& counter) {
+  int32_t uin = 0;
+  int32_t notify = 0;
+  const char* tab = plainField(line, uin, notify);
+  if (!tab) {
+    tab = nextStop(line);
+    if (tab == line && *tab != '\t') return tab;
+    uin = fieldUin(std::string_view(line, static_cast<size_t>(tab - line)), notify);
+  }
   ++counter;
   person& contact = addContact();
-  contact.uin = fieldUin(text.substr(0, tab), contact.notify);
-  return tab == std::string_view::npos || appendNickname(contact.name, text.substr(tab + 1));
+  contact.uin = uin;
+  contact.notify = notify;
+  while (*tab == '\t') {
+    const char* from = tab + 1;
+    tab = nextStop(from);
+    if (!appendText(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
+  }
+  return tab;
 }
 
 // Makes room in the table for the whole list, judged from the lines of its
@@ -92,9 +140,10 @@ void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
 // it is whole, so that no more than the table and about one chunk are held at
 // once. Lines end at each line feed; a final line without one is read too.
 // The start of a line that a chunk cuts is moved to the front of the buffer
-// and the next chunk is read after it; only its text is kept, up to its
-// first NUL. The number of contacts, or a negative status when the list
-// cannot be read whole.
+// and the next chunk is read after it; of that start only its text is kept,
+// up to and with its first NUL. The number of contacts, or a negative status
+// when the list cannot be read whole, and B_NO_MEMORY for a line too long to
+// hold.
 int readLines(BFile& file) {
   off_t fileSize = 0;
   file.GetSize(&fileSize);
@@ -104,27 +153,33 @@ int readLines(BFile& file) {
   for (bool first = true;; first = false) {
     // A read takes at least as many bytes as are held, so that the bytes of a
     // line longer than a chunk are scanned a bounded number of times.
-    buffer.resize(held + std::max(held, listLimits.chunkBytes));
-    ssize_t got = file.Read(buffer.data() + held, buffer.size() - held);
+    const size_t wanted = std::max(held, listLimits.chunkBytes);
+    buffer.resize(held + wanted + scanSlack);
+    ssize_t got = file.Read(buffer.data() + held, wanted);
     if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
-    std::string_view bytes(buffer.data(), held + static_cast<size_t>(got));
-    size_t start = 0;
-    // The held bytes hold no line feed.
-    for (size_t feed = bytes.find('\n', held); feed != std::string_view::npos; feed = bytes.find('\n', start)) {
-      if (!storeLine(bytes.substr(start, feed - start), counter)) return B_NO_MEMORY;
-      start = feed + 1;
+    const char* start = buffer.data();
+    const char* stop = start + held + got;
+    // The lines up to the last line feed are whole.
+    const char* wholeEnd = stop;
+    while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
+    for (const char* end; start < wholeEnd; start = end + 1) {
+      end = storeLine(start, counter);
+      if (!end || !lineFits(start, end)) return B_NO_MEMORY;
+      if (*end != '\n')  // a NUL ended the text
+        end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
-    std::string_view rest = bytes.substr(start);
-    std::string_view text = textOf(rest);
-    if (!lineFits(text)) return B_NO_MEMORY;
-    // The NUL that ends the text, where there is one, is kept as its end.
-    held = std::min(rest.size(), text.size() + 1);
-    std::memmove(buffer.data(), rest.data(), held);
+    const char* nul = static_cast<const char*>(std::memchr(start, '\0', static_cast<size_t>(stop - start)));
+    if (!lineFits(start, nul ? nul : stop)) return B_NO_MEMORY;
+    held = static_cast<size_t>((nul ? nul + 1 : stop) - start);
+    std::memmove(buffer.data(), start, held);
     if (first) sizeTable(fileSize, static_cast<size_t>(got), counter);
   }
-  if (!storeLine(std::string_view(buffer.data(), held), counter)) return B_NO_MEMORY;
-  return counter;
+  if (held == 0) return counter;
+  // The final line ends where the file does.
+  buffer[held] = '\n';
+  const char* end = storeLine(buffer.data(), counter);
+  return end && lineFits(buffer.data(), end) ? counter : B_NO_MEMORY;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // whole, or not at all.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -36,8 +37,13 @@ size_t putLine(char* out, const person& contact) {
   end = std::to_chars(end, out + longestFrame, contact.uin).ptr;
   *end++ = '\t';
   const char* name = contact.name.String();
-  end = std::replace_copy_if(
-      name, name + contact.name.Length(), end, [](char byte) { return byte == '\t' || byte == '\n'; }, ' ');
+  const size_t length = static_cast<size_t>(contact.name.Length());
+  std::memcpy(end, name, length);
+  // Most nicknames hold neither: two searches pass over them faster than a
+  // look at each byte.
+  if (std::memchr(name, '\t', length) || std::memchr(name, '\n', length))
+    std::replace_if(end, end + length, [](char byte) { return byte == '\t' || byte == '\n'; }, ' ');
+  end += length;
   *end++ = '\n';
   return static_cast<size_t>(end - out);
 }

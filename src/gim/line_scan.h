@@ -1,0 +1,58 @@
+// The word-at-a-time scanning of the Gim-ICQ reader: a line's bytes are
+// looked at eight at a time, and the scans load up to a word past the byte
+// that stops them.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <cstddef>
+
+// Lines are scanned a word of eight bytes at a time.
+constexpr size_t wordSize = 8;
+
+// The eight bytes at p, the first of them the lowest.
+inline uint64_t loadWord(const char* p) {
+  uint64_t word;
+  memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+// The bytes of a loaded word below 11, as their high bits: the lowest set
+// bit marks the first of them exactly (a byte after it may be marked too).
+// A NUL, a tab (9) and a line feed (10) are among them.
+inline uint64_t bytesBelow11(uint64_t word) {
+  return (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
+}
+
+// The place in the word of the byte that the lowest mark of bytesBelow11 marks.
+inline int firstMarked(uint64_t marks) { return __builtin_ctzll(marks) >> 3; }
+
+// The number of decimal digits a loaded word starts with, 0 to 8. A byte is
+// no digit when below '0' (taking '0' from it sets its high bit), above '9'
+// (adding 0x46 sets it) or at 0x80 or above; a borrow or carry only ever
+// reaches the bytes after the first such byte.
+inline int leadingDigits(uint64_t word) {
+  uint64_t nonDigits =
+      ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull) | word) & 0x8080808080808080ull;
+  return nonDigits ? firstMarked(nonDigits) : static_cast<int>(wordSize);
+}
+
+// The value of the first count (1 to 8) digits of a loaded word. The digits
+// are moved to the word's top, so that the bytes below them count as leading
+// zeros, and are then joined in pairs, the pairs in fours and the fours in
+// one number: three multiplications in place of one a digit.
+inline uint32_t digitsValue(uint64_t word, int count) {
+  word = (word & 0x0F0F0F0F0F0F0F0Full) << (8 * (static_cast<int>(wordSize) - count));
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(word * 10000 + (word >> 32));
+}
+
+// The bytes a buffer that lines are scanned in needs after the byte that
+// stops a scan: a scan loads a whole word at a byte it has not yet looked at,
+// so up to wordSize - 1 bytes past that stop.
+constexpr size_t scanSlack = wordSize;
