@@ -1,6 +1,6 @@
-// The word-at-a-time scanning of the Gim-ICQ reader: a line's bytes are
-// looked at eight at a time, and the scans load up to a word past the byte
-// that stops them.
+// The word-at-a-time code of the Gim-ICQ reader and writer: a line's bytes
+// are scanned, parsed and copied eight at a time. A scan loads up to a word
+// past the byte that stops it.
 #pragma once
 
 #include <stdint.h>
@@ -19,6 +19,29 @@ inline uint64_t loadWord(const char* p) {
   word = __builtin_bswap64(word);
 #endif
   return word;
+}
+
+// Stores a word as loadWord would load it back.
+inline void storeWord(char* p, uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  memcpy(p, &word, sizeof word);
+}
+
+// Copies length bytes, a word at a time, to where they do not overlap. The
+// part short of a word is copied as the word that ends them, over the end
+// of the one before, so that a nickname of 8 to 16 bytes, the usual kind,
+// takes two loads and two stores and no call whose branches depend on its
+// length.
+inline void copyBytes(char* out, const char* in, int32_t length) {
+  const int32_t word = static_cast<int32_t>(wordSize);
+  if (length < word) {
+    memcpy(out, in, static_cast<size_t>(length));
+    return;
+  }
+  for (int32_t at = 0; at < length - word; at += word) memcpy(out + at, in + at, wordSize);
+  memcpy(out + length - word, in + length - word, wordSize);
 }
 
 // The bytes of a loaded word below 11, as their high bits: the lowest set
@@ -50,6 +73,19 @@ inline uint32_t digitsValue(uint64_t word, int count) {
   word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
   word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
   return static_cast<uint32_t>(word * 10000 + (word >> 32));
+}
+
+// The eight decimal digits of value (below 10^8) as the bytes of a word, the
+// first digit lowest, each from 0 to 9. The reverse of digitsValue: the
+// number is cut into fours, the fours into pairs and the pairs into digits,
+// each cut done in every part at once by a multiplication that divides
+// exactly in that range (by 100 below 43,699, by 10 below 179).
+inline uint64_t eightDigits(uint32_t value) {
+  uint64_t fours = value / 10000 | uint64_t{value % 10000} << 32;
+  uint64_t hundreds = ((fours * 5243) >> 19) & 0x0000007F0000007Full;
+  uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
+  uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (pairs - tens * 10) << 8;
 }
 
 // The bytes a buffer that lines are scanned in needs after the byte that
