@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gim/gim.h"
-#include "gim/line_scan.h"
+#include "gim/limits.h"
 #include "support/forms.h"
 #include "support/gim_rules.h"
 #include "support/lock_holder.h"
@@ -114,7 +114,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
        "o12\t\nO2\tB\n"},
       {"a line whose text a NUL empties holds no contact", std::string("\0o1\tA\nO2\tB\n", 11),
        "O2\tB\n"},
-      {"a NUL ends a nickname that crosses piece edges",
+      {"a NUL ends a nickname that crosses chunk edges",
        "o1\t" + std::string(70000, 'x') + std::string(1, '\0') + std::string(70000, 'y') + "\nO2\tB\n",
        "o1\t" + std::string(70000, 'x') + "\nO2\tB\n"},
       {"final line without a line feed", "o1\tA\nO2\tB", "o1\tA\nO2\tB\n"},
@@ -125,12 +125,12 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"end marker inside nicknames", "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n",
        "o1\tEND|||OF|||LIST\nO2\tmy END|||OF|||LIST\no3\tC\n"},
       {"more than 5000 bytes and 511 lines", numberedList(3000), numberedList(3000)},
-      // The list is read in pieces of 64 KiB: lines cross their edges.
-      {"lines across piece edges, last without a line feed", numberedList(9000) + "O9\tlast",
+      // The list is read in chunks of 64 KiB: lines cross their edges.
+      {"lines across chunk edges, last without a line feed", numberedList(9000) + "O9\tlast",
        numberedList(9000) + "O9\tlast\n"},
-      {"a nickname longer than a piece", "o1\t" + std::string(150000, 'x') + "\nO2\tB\n",
+      {"a nickname longer than a chunk", "o1\t" + std::string(150000, 'x') + "\nO2\tB\n",
        "o1\t" + std::string(150000, 'x') + "\nO2\tB\n"},
-      {"a first piece of empty lines", std::string(70000, '\n') + "o1\tA\n" + numberedList(4000),
+      {"a first chunk of empty lines", std::string(70000, '\n') + "o1\tA\n" + numberedList(4000),
        "o1\tA\n" + numberedList(4000)},
   };
   for (const Row& row : rows) {
@@ -166,13 +166,13 @@ void noSource(const TempRoot&) {}
 void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); }
 void directorySource(const TempRoot& root) { root.makeDirs(gimList(1)); }
 void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
-// A sparse list of 64 MiB whose first piece is short lines: the room that
-// piece suggests for the table is more than the test build sizes it for. The
-// NULs after them end their line's text, so that line is no longer than "o2\t".
-// A line longer than the test build's texts hold, across pieces.
+// A line longer than the test build's texts hold, across chunks.
 void longLineSource(const TempRoot& root) {
   root.writeFile(gimList(1), "o1\tA\no2\t" + std::string(300 * 1024, 'x') + "\n");
 }
+// A sparse list of 64 MiB whose first chunk is short lines: the room that
+// chunk suggests for the table is more than the test build sizes it for. The
+// NULs after them end their line's text, so that line is no longer than "o2\t".
 void hugeSource(const TempRoot& root) {
   std::string lines;
   while (lines.size() < 70000) lines += "o1\t\n";
@@ -418,7 +418,7 @@ TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
 
 // No line is ever dropped: a line is read and written whole, or the run
 // stops. The test build's texts hold lines of smallLimits.lineBytes bytes,
-// their line feed included.
+// their line feed included; the bytes after a NUL are no part of the text.
 TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
   const size_t limit = static_cast<size_t>(smallLimits.lineBytes);
   const std::string failedRead = "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n";
@@ -435,6 +435,9 @@ TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
        "\n" + gimReading(1, 1) + gimWriting(2, 1), nullptr, nullptr},
       {"a line one byte longer", "o1\t" + std::string(limit - 3, 'x'), "", failedRead, "/user-1",
        "Cannot allocate memory"},
+      {"a NUL early in a line longer than a text holds: only its text counts",
+       "o1\tA" + std::string(1, '\0') + std::string(limit, 'x'), "o1\tA\n", "\n" + gimReading(1, 1) + gimWriting(2, 1),
+       nullptr, nullptr},
       {"a line the flag and UIN make too long", "\t" + std::string(limit - 2, 'x'), "",
        "\n" + gimReading(1, 1) + failedWrite, "/user-2", "Cannot allocate memory"},
   };

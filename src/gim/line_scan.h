@@ -1,50 +1,12 @@
-// How the Gim-ICQ reader and writer scan and hold lines: the largest things
-// they hold, and the word-at-a-time code that reads and writes a line's
-// bytes eight at a time, with the room after a line that its loads reach.
-//
-// The tool's test build is compiled with ROSTERHOP_SMALL_LIMITS, so that a
-// test reaches each limit with a small input, and its fuzz build with
-// ROSTERHOP_FUZZ_LIMITS; the tool as shipped has the real ones.
+// The word-at-a-time code of the Gim-ICQ reader and writer: a line's bytes
+// are scanned, parsed and copied eight at a time. A scan loads up to a word
+// past the byte that stops it.
 #pragma once
 
 #include <stdint.h>
 #include <string.h>
 
 #include <cstddef>
-#include <vector>
-
-struct ListLimits {
-  int32_t lineBytes;       // the longest line a text holds, its line feed included
-  int32_t pieceBytes;      // the bytes the reader reads at once
-  double reservedRecords;  // the most records the table is sized for ahead
-  size_t batchBytes;       // the bytes of lines the writer gathers for one write
-};
-
-// Large batches keep the writes, and the blocks of progress dots printed
-// before each, few.
-inline constexpr ListLimits shippedLimits = {INT32_MAX, 64 * 1024, 1 << 24, 1024 * 1024};
-// Pieces of a few hundred lines, no smaller: a test that kills the tool
-// before each of its calls in turn reads a list of 30,000 lines, a run for
-// each piece.
-inline constexpr ListLimits smallLimits = {256 * 1024, 16 * 1024, 1 << 12, 64 * 1024};
-// The test build's, with pieces shorter than a few of the fuzzer's lines, so
-// that its short inputs cross them.
-inline constexpr ListLimits fuzzLimits = {smallLimits.lineBytes, 16, smallLimits.reservedRecords,
-                                          smallLimits.batchBytes};
-
-// A line that lies within one piece always fits in a text: the reader
-// checks the length only of a line it carries across pieces.
-static_assert(shippedLimits.pieceBytes < shippedLimits.lineBytes);
-static_assert(smallLimits.pieceBytes < smallLimits.lineBytes);
-static_assert(fuzzLimits.pieceBytes < fuzzLimits.lineBytes);
-
-#if defined(ROSTERHOP_FUZZ_LIMITS)
-inline constexpr ListLimits listLimits = fuzzLimits;
-#elif defined(ROSTERHOP_SMALL_LIMITS)
-inline constexpr ListLimits listLimits = smallLimits;
-#else
-inline constexpr ListLimits listLimits = shippedLimits;
-#endif
 
 // Lines are scanned a word of eight bytes at a time.
 constexpr size_t wordSize = 8;
@@ -126,25 +88,7 @@ inline uint64_t eightDigits(uint32_t value) {
   return tens | (pairs - tens * 10) << 8;
 }
 
-// The room a buffer that lines are parsed in needs after the byte that stops
-// a scan: a scan loads a whole word at a byte it has not yet looked at, so up
-// to wordSize - 1 bytes past that stop.
+// The bytes a buffer that lines are scanned in needs after the byte that
+// stops a scan: a scan loads a whole word at a byte it has not yet looked at,
+// so up to wordSize - 1 bytes past that stop.
 constexpr size_t scanSlack = wordSize;
-
-// Bytes that lines are parsed in, with scanSlack bytes of room of their own
-// after them. The room is no part of size(): nothing is read or copied into
-// it, so the byte that stops a scan always lies before it.
-class ScanBuffer {
- public:
-  explicit ScanBuffer(int32_t size = 0) : bytes_(static_cast<size_t>(size) + scanSlack) {}
-  char* data() { return bytes_.data(); }
-  int32_t size() const { return static_cast<int32_t>(bytes_.size() - scanSlack); }
-  // A copy of the length bytes of a text, ended by a NUL.
-  void holdText(const char* text, int32_t length) {
-    bytes_.assign(text, text + length);
-    bytes_.resize(bytes_.size() + 1 + scanSlack, '\0');
-  }
-
- private:
-  std::vector<char> bytes_;
-};

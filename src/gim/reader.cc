@@ -1,22 +1,24 @@
 // Reads a Gim-ICQ list into the contact table.
 //
-// The file is read a piece at a time and each line is stored as soon as it is
+// The file is read a chunk at a time and each line is stored as soon as it is
 // whole, so the work stays linear in the size of the list and the memory
 // close to that of the table alone.
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "contacts/contacts.h"
 #include "gim/format.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "gim/line_scan.h"
 #include "run/outcome.h"
 #include "run/progress.h"
@@ -24,35 +26,25 @@
 
 namespace {
 
-// The UIN of a UIN field (the bytes from field to end, no NUL among them,
-// and the byte at end no digit) and whether it turns the alert on. A
-// lowercase "o" anywhere turns it on; the first "o" or "O", whichever comes
-// first, is the flag character and is not part of the UIN. The number is
-// read where it lies whenever taking out the flag character joins nothing.
-int32_t fieldUin(const char* field, const char* end, int32_t& notify) {
-  const char* flag = end;
-  notify = 0;
-  for (const char* p = field; p < end; ++p) {
-    if (*p == 'o') {
-      notify = 1;
-      if (flag == end) flag = p;
-      break;
-    }
-    if (*p == 'O' && flag == end) flag = p;
-  }
-  // White space would lead the conversion past the field's end.
-  const char* digits = flag == field ? field + 1 : field;
-  if ((flag == field || flag == end) && digits < end &&
-      !std::isspace(static_cast<unsigned char>(*digits)))
-    return convertUin(digits);
-  BString uinString;
-  uinString.SetTo(field, static_cast<int32_t>(flag - field));
-  if (flag < end) uinString.Append(flag + 1, static_cast<int32_t>(end - flag - 1));
-  return convertUin(uinString.String());
+// The UIN of a UIN field and whether it turns the alert on. A lowercase "o"
+// anywhere turns it on; the first "o" or "O", whichever comes first, is the
+// flag character and is not part of the UIN.
+int32_t fieldUin(std::string_view field, int32_t& notify) {
+  notify = field.find('o') != std::string_view::npos;
+  std::string uin(field);
+  const size_t flag = uin.find_first_of("oO");
+  if (flag != std::string::npos) uin.erase(flag, 1);
+  return convertUin(uin.c_str());
+}
+
+// Whether the text from start to end leaves room for its line feed in a
+// text: a line that does not fit must stop the run rather than be lost.
+bool lineFits(const char* start, const char* end) {
+  return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes);
 }
 
 // The first tab, line feed or NUL at or after p: what ends a run of a line.
-// Its last load reaches past that byte, into the room of the line's ScanBuffer.
+// Its last load reaches past that byte, up to scanSlack bytes.
 const char* nextStop(const char* p) {
   for (;;) {
     uint64_t marks = bytesBelow11(loadWord(p));
@@ -69,7 +61,7 @@ const char* nextStop(const char* p) {
 // The line as the writer makes it: a flag character, one to nine digits
 // (nine never pass the 32-bit range) and a tab. Gives the tab's place, the
 // UIN and the alert, or null for any other line. The digits are read a word
-// at a time, reaching past the line's end into its ScanBuffer's room.
+// at a time, reaching up to scanSlack bytes past the line's end.
 const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   const char* digits = line + (*line == 'o' || *line == 'O');
   uint64_t word = loadWord(digits);
@@ -86,25 +78,26 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   return p;
 }
 
-// Appends bytes that hold no NUL: copied straight into the text's buffer,
-// with no scan for the NUL that Append looks for. False when there is no
-// memory for them (the Be API's text then gives no buffer).
+// Appends bytes that hold no NUL, copied into the text's buffer: the scan
+// has found where they end, and Append would look for a NUL among them
+// again. False when there is no memory for them (the Be API's text then
+// gives no buffer and is left as it was).
 bool appendText(BString& text, const char* bytes, int32_t length) {
   if (length == 0) return true;
   const int32_t start = text.Length();
   char* buffer = text.LockBuffer(start + length);
   if (!buffer) return false;
-  copyBytes(buffer + start, bytes, length);
+  std::memcpy(buffer + start, bytes, static_cast<size_t>(length));
   text.UnlockBuffer(start + length);
   return true;
 }
 
-// Stores the contact of the line at line, which lies in a ScanBuffer and
-// whose text ends at its first line feed or NUL: an empty text holds no
-// contact. The UIN field runs up to the first tab and the nickname is the
-// rest with every further tab removed; a line without a tab is all UIN field.
-// Counts a stored contact in counter and returns where the text ends, or
-// null when the nickname could not be held.
+// Stores the contact of the line at line, whose text ends at its first line
+// feed or NUL and which has scanSlack bytes after that end: an empty text
+// holds no contact. The UIN field runs up to the first tab and the nickname
+// is the rest with every further tab removed; a line without a tab is all
+// UIN field. Counts a stored contact in counter and returns where the text
+// ends, or null when the nickname could not be held.
 const char* storeLine(const char* line, int& counter) {
   int32_t uin = 0;
   int32_t notify = 0;
@@ -112,29 +105,29 @@ const char* storeLine(const char* line, int& counter) {
   if (!tab) {
     tab = nextStop(line);
     if (tab == line && *tab != '\t') return tab;
-    uin = fieldUin(line, tab, notify);
+    uin = fieldUin(std::string_view(line, static_cast<size_t>(tab - line)), notify);
   }
   ++counter;
   person& contact = addContact();
   contact.uin = uin;
   contact.notify = notify;
-  if (*tab != '\t') return tab;
-  for (const char* from = tab + 1;; from = tab + 1) {
+  while (*tab == '\t') {
+    const char* from = tab + 1;
     tab = nextStop(from);
     if (!appendText(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
-    if (*tab != '\t') return tab;
   }
+  return tab;
 }
 
 // Makes room in the table for the whole list, judged from the lines of its
-// first piece, so that a large table is not copied (and held twice) as it
+// first chunk, so that a large table is not copied (and held twice) as it
 // grows. A guess is never taken for more than a set number of records, so
 // that a huge or sparse file cannot ask for more memory than any machine has.
 // Real lines are at least 8 bytes long (flag, five digits, tab, line
 // feed), which bounds a guess made from unusually short first lines.
-void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
-  if (fileSize <= pieceBytes) return;
-  double perByte = static_cast<double>(contacts) / pieceBytes;
+void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
+  if (fileSize <= static_cast<off_t>(chunkBytes)) return;
+  double perByte = static_cast<double>(contacts) / static_cast<double>(chunkBytes);
   double expected = perByte * static_cast<double>(fileSize) * 1.125;
   try {
     list.reserve(static_cast<size_t>(std::min({expected, fileSize / 8.0, listLimits.reservedRecords})) + 1);
@@ -143,80 +136,50 @@ void sizeTable(off_t fileSize, int32_t pieceBytes, int contacts) {
   }
 }
 
-// Whether a line can take length more bytes and still have room for its
-// line feed: a line that does not fit must stop the run rather than be lost.
-bool appendFits(const BString& line, int32_t length) {
-  return line.Length() < listLimits.lineBytes - length;
-}
-
-// Adds the bytes of a line that crosses the edge of a piece to the part
-// already met. Its text ends at its first NUL: once one is met, the bytes up
-// to the line feed are passed over. False when the line is too long to hold
-// (or there is no memory for it: the Be API's text is then left as it was).
-bool carryLine(BString& line, bool& ended, const char* bytes, int32_t length) {
-  if (ended) return true;
-  int32_t text = static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(length)));
-  ended = text < length;
-  if (!appendFits(line, text)) return false;
-  const int32_t before = line.Length();
-  line.Append(bytes, text);
-  return line.Length() == before + text;
-}
-
-// Stores a line gathered across pieces, parsed from a copy in a ScanBuffer:
-// the text's own buffer has no room after it. False as for storeLine.
-bool storeCarried(const BString& line, ScanBuffer& gathered, int& counter) {
-  gathered.holdText(line.String(), line.Length());
-  return storeLine(gathered.data(), counter) != nullptr;
-}
-
-// Reads the list a piece at a time and stores each line once it is whole,
-// so that no more than the table and one piece are held at once. Lines end at
-// each line feed; a final line without one is read too, and an empty line
-// holds no contact. A line that lies within one piece is read where it lies,
-// in one pass over its bytes. The number of contacts, or a negative status
-// when the list cannot be read whole.
+// Reads the list a chunk at a time into one buffer and stores each line once
+// it is whole, so that no more than the table and about one chunk are held at
+// once. Lines end at each line feed; a final line without one is read too.
+// The start of a line that a chunk cuts is moved to the front of the buffer
+// and the next chunk is read after it; of that start only its text is kept,
+// up to and with its first NUL. The number of contacts, or a negative status
+// when the list cannot be read whole, and B_NO_MEMORY for a line too long to
+// hold.
 int readLines(BFile& file) {
   off_t fileSize = 0;
   file.GetSize(&fileSize);
   int counter = 0;
-  ScanBuffer piece(listLimits.pieceBytes);
-  BString line;         // a line begun in an earlier piece
-  ScanBuffer gathered;  // that line once it is whole
-  bool begun = false;   // whether there is one
-  bool ended = false;   // whether its text met a NUL
+  std::vector<char> buffer;
+  size_t held = 0;  // the bytes of a line begun in an earlier chunk
   for (bool first = true;; first = false) {
-    ssize_t got = file.Read(piece.data(), static_cast<size_t>(piece.size()));
+    // A read takes at least as many bytes as are held, so that the bytes of a
+    // line longer than a chunk are scanned a bounded number of times.
+    const size_t wanted = std::max(held, listLimits.chunkBytes);
+    buffer.resize(held + wanted + scanSlack);
+    ssize_t got = file.Read(buffer.data() + held, wanted);
     if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
-    const char* start = piece.data();
-    const char* stop = start + got;
-    if (begun) {
-      const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(got)));
-      const char* part = feed ? feed : stop;
-      if (!carryLine(line, ended, start, static_cast<int32_t>(part - start))) return B_NO_MEMORY;
-      if (!feed) continue;
-      if (!storeCarried(line, gathered, counter)) return B_NO_MEMORY;
-      line.SetTo("");
-      begun = ended = false;
-      start = feed + 1;
-    }
-    // The lines up to the piece's last line feed are whole, and each fits in
-    // a text, as a piece is shorter than the longest line.
+    const char* start = buffer.data();
+    const char* stop = start + held + got;
+    // The lines up to the last line feed are whole.
     const char* wholeEnd = stop;
     while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
-      if (!end) return B_NO_MEMORY;
+      if (!end || !lineFits(start, end)) return B_NO_MEMORY;
       if (*end != '\n')  // a NUL ended the text
         end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
-    if (!carryLine(line, ended, start, static_cast<int32_t>(stop - start))) return B_NO_MEMORY;
-    begun = start < stop;
-    if (first) sizeTable(fileSize, static_cast<int32_t>(got), counter);
+    const char* nul = static_cast<const char*>(std::memchr(start, '\0', static_cast<size_t>(stop - start)));
+    if (!lineFits(start, nul ? nul : stop)) return B_NO_MEMORY;
+    held = static_cast<size_t>((nul ? nul + 1 : stop) - start);
+    std::memmove(buffer.data(), start, held);
+    if (first) sizeTable(fileSize, static_cast<size_t>(got), counter);
   }
-  if (begun && !storeCarried(line, gathered, counter)) return B_NO_MEMORY;
-  return counter;
+  if (held == 0) return counter;
+  // The final line ends where the file does.
+  buffer[held] = '\n';
+  const char* end = storeLine(buffer.data(), counter);
+  return end && lineFits(buffer.data(), end) ? counter : B_NO_MEMORY;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "contacts/contacts.h"
 #include "gim/format.h"
 #include "gim/gim.h"
+#include "gim/limits.h"
 #include "gim/line_scan.h"
 #include "platform/system.h"
 #include "run/outcome.h"

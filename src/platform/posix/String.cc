@@ -3,7 +3,6 @@
 #include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <string.h>
 
 #include <algorithm>
@@ -25,7 +24,9 @@ struct Pool {
   void* released[largestPooled / grain + 1];  // per size, linked through the blocks
   char* next;                                // the unused rest of the newest chunk
   char* end;
-  void* chunks;  // the newest chunk, which begins with a pointer to the one before
+  // The newest chunk, which begins with a pointer to the one before: every
+  // chunk stays reachable, so that a leak checker takes none for a leak.
+  void* chunks;
 };
 Pool pool;
 
@@ -48,11 +49,8 @@ void* allocateBlock(size_t& size) {
   void*& head = pool.released[size / grain];
   if (head) return popReleased(head, size);
   if (static_cast<size_t>(pool.end - pool.next) < size) {
-    // Mapped with its pages in place: one call makes them all, where
-    // touching them one by one would stop the run once for each.
-    void* mapped = mmap(nullptr, chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    char* chunk = static_cast<char*>(mapped);
+    char* chunk = static_cast<char*>(malloc(chunkSize));
+    if (!chunk) throw std::bad_alloc();
     memcpy(chunk, &pool.chunks, sizeof pool.chunks);
     pool.chunks = chunk;
     pool.next = chunk + sizeof pool.chunks;
