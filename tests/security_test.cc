@@ -36,7 +36,7 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::string planted = root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
                                     std::to_string(attempt));
-    ASSERT_EQ(0, symlink(root.host("/boot/home/victim").c_str(), planted.c_str()));
+    ASSERT_EQ(0, symlink("/boot/home/victim", planted.c_str()));
   }
   tool.release();
   EXPECT_EQ(0, tool.wait().status);
@@ -59,7 +59,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     ASSERT_EQ(0, chmod(root.host(old).c_str(), 0600));
     root.makeDirs(gimDir());
     if (linked) {
-      ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
+      ASSERT_EQ(0, symlink(old.c_str(), root.host(gimList(2)).c_str()));
     }
     // The new file is made where the list lies, beside the file a link leads to.
     const std::string watched = root.host(old.substr(0, old.rfind('/')));
@@ -84,8 +84,8 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     });
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(gimWriting(2, 1) + "widest new file mode 600\n", run.out);
-    EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
-    EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+    EXPECT_EQ("O0\tPrivate\n", root.readFile(old));
+    EXPECT_EQ(0600u, permissionsOf(root.host(old)));
   }
 }
 

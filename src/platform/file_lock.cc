@@ -14,9 +14,7 @@ FileLock::~FileLock() {
 }
 
 status_t FileLock::Take(const char* beosPath) {
-  std::string path;
-  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
-  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
   if (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     const int err = errno;
@@ -37,9 +35,7 @@ status_t FileLock::Take(const char* beosPath) {
 }
 
 status_t syncVolume(const char* beosPath) {
-  std::string path;
-  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
-  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_DIRECTORY);
   if (fd < 0) return host::statusOf(errno);
   status_t status = host::syncfs(fd) < 0 ? host::statusOf(errno) : B_OK;
   host::close(fd);
