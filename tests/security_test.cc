@@ -3,7 +3,6 @@
 // nicknames, UIN fields and entry names never become paths.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,17 +88,6 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
   }
 }
 
-std::set<std::string> everyPath(const std::string& dir) {
-  static std::set<std::string>* paths;
-  std::set<std::string> found;
-  paths = &found;
-  nftw(dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
-    paths->insert(path);
-    return 0;
-  }, 16, FTW_PHYS);
-  return found;
-}
-
 TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   TempRoot root(false);
   root.writeFile(gimList(1),
@@ -110,7 +98,7 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   layPerson(root, contactsDir(3) + "/..hidden", writtenAttrs("../../../../victim", true));
   layPerson(root, contactsDir(3) + "/ -6 ..", writtenAttrs("/etc/passwd", false));
   root.makeDirs(contactsDir(2));
-  std::set<std::string> before = everyPath(root.dir());
+  std::set<std::string> before = everyPathIn(root.dir());
 
   ASSERT_EQ(0, runTool({"1", "gim", "to", "2", "icbm"}, root.dir()).status);
   ASSERT_EQ(0, runTool({"3", "icbm", "to", "4", "gim"}, root.dir()).status);
@@ -119,7 +107,7 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   std::set<std::string> expected = before;
   for (const char* uin : {"0", "7", "-12"}) expected.insert(root.host(contactsDir(2) + "/" + uin));
   expected.insert(root.host(gimList(4)));
-  EXPECT_EQ(expected, everyPath(root.dir()));
+  EXPECT_EQ(expected, everyPathIn(root.dir()));
   std::vector<Contact> written;
   ASSERT_TRUE(parseGimList(root.readFile(gimList(4)), &written));
   EXPECT_EQ(2u, written.size());

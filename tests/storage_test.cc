@@ -894,6 +894,45 @@ TEST_F(Storage, PathsLieBeneathTheRootReadOnce) {
   platform::forgetRoot();
 }
 
+// The kernel answers EAGAIN where a rename or a mount elsewhere races with
+// its resolution of ".." within the root: an open is tried again, a few
+// times, and then fails as the host says. Any other failure is told at once.
+TEST_F(Storage, AnOpenIsTriedAgainOnlyAFewTimesAndOnlyForEAGAIN) {
+  root.writeFile("/boot/home/list", "list");
+  ASSERT_EQ(BFile("/boot/home/list", B_READ_ONLY).InitCheck(), B_OK);  // the root is open
+  static int refusals, opens, err;
+  platform::setFaultHook([](HostCall call, platform::HostTarget) {
+    if (call != HostCall::Open) return 0;
+    return ++opens <= refusals ? err : 0;
+  });
+  struct Row {
+    const char* name;
+    int err;
+    int refusals;
+    status_t status;
+  };
+  const Row rows[] = {
+      {"a few races", EAGAIN, 3, B_OK},
+      {"races without end", EAGAIN, 1000, B_WOULD_BLOCK},
+      {"a kernel without openat2", ENOSYS, 1000, platform::statusFromErrno(ENOSYS)},
+      {"a sandbox that refuses it", EPERM, 1000, B_NOT_ALLOWED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    refusals = row.refusals;
+    err = row.err;
+    opens = 0;
+    EXPECT_EQ(BFile("/boot/home/list", B_READ_ONLY).InitCheck(), row.status);
+    if (row.status == B_OK) {
+      EXPECT_EQ(opens, row.refusals + 1);
+    } else if (row.err == EAGAIN) {
+      EXPECT_LT(opens, 20) << "tried again without end";
+    } else {
+      EXPECT_EQ(opens, 1);
+    }
+  }
+}
+
 TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
   root.writeFile("/boot/home/list", "list");
   writeRaw("/boot/home/list", "nick", cstr + "A");
@@ -1124,11 +1163,15 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
       {"hostpath", B_ENTRY_NOT_FOUND},
       {"outside", B_ENTRY_NOT_FOUND},
   };
+  BDirectory links("/boot/home/links");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string path = std::string("/boot/home/links/") + row.name;
     BFile file(path.c_str(), B_READ_ONLY);
     ASSERT_EQ(file.InitCheck(), row.status);
+    // A link in an open directory leads where the same link by path does.
+    BFile inDirectory;
+    EXPECT_EQ(inDirectory.SetTo(&links, row.name, B_READ_ONLY), row.status);
     BEntry entry(path.c_str(), true);
     ASSERT_EQ(entry.InitCheck(), row.status);
     // Not followed, the entry is the link itself.
@@ -1152,7 +1195,6 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
   link("../../../../../../..", "/boot/home/links/up");
   BEntry up("/boot/home/links/up", true);
   EXPECT_STREQ(BPath(&up).Path(), "/");
-  BDirectory links("/boot/home/links");
   BEntry entry;
   ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
   EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");
