@@ -22,6 +22,7 @@
 // else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -74,13 +75,16 @@ int writeGim(const std::string& list, const std::string& target) {
   return syncfs(fd) == 0 && close(fd) == 0 ? 0 : 1;
 }
 
-// One person file, as the tool writes it: one that is there in place, one
-// that is not made whole beside the contacts directory and moved in.
+// One person file, as the tool writes it: one that is there in place and
+// locked, one that is not made whole beside the contacts directory and moved
+// in.
 bool writePerson(int settingsFd, int dirFd, bool fresh, const char* uin, const char* nickname, size_t length,
                  bool alert) {
   if (!fresh) {
+    // Locked while its attributes are written, as the tool locks it, so that
+    // two runs at once never mix a contact.
     int fd = openat(dirFd, uin, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) return bench::writeAttrsAndClose(fd, nickname, length, alert);
+    if (fd >= 0) return flock(fd, LOCK_EX) == 0 && bench::writeAttrsAndClose(fd, nickname, length, alert);
     if (errno != ENOENT) return false;
   }
   static const char hidden[] = ".floor-new";

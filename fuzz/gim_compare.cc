@@ -38,6 +38,13 @@ std::string shown(const Contact& c) {
 
 }  // namespace
 
+void expectDone(const char* when, const Outcome& outcome) {
+  if (outcome.kind == Outcome::Done) return;
+  std::fprintf(stderr, "%s: not done (outcome %d, status %d)\n", when, static_cast<int>(outcome.kind),
+               static_cast<int>(outcome.failure.status));
+  std::abort();
+}
+
 void expectTable(const char* when, const std::vector<Contact>& contacts) {
   std::vector<Contact> got = tableContacts();
   for (size_t i = 0; i < std::max(got.size(), contacts.size()); ++i) {

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "run/outcome.h"
 #include "support/forms.h"
 
+// That a reader or writer ended with all done; when names the step.
+void expectDone(const char* when, const Outcome& outcome);
 // The contact table's records, one by one, against the contacts the rules
 // give; when names the step.
 void expectTable(const char* when, const std::vector<Contact>& contacts);

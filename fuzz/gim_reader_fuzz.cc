@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeWhole(hostPath(gimList(1)), input);
 
   list.clear();
-  getFromGim(1);
+  expectDone("reading the input", getFromGim(1));
   std::vector<Contact> contacts = readGimList(input);
   expectTable("reading the input", contacts);
 
-  writeToGim(2);
+  expectDone("writing the list", writeToGim(2));
   std::string written = expectWrittenList(2, contacts);
   list.clear();
-  getFromGim(2);
+  expectDone("reading the written list", getFromGim(2));
   expectTable("reading the written list", readGimList(written));
   return 0;
 }

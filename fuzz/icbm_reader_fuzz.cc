@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   list.clear();
-  getFromICBM(1);
+  expectDone("reading the input", getFromICBM(1));
   const std::vector<Contact> read = tableContacts();
   std::vector<Contact> got = read;
   std::sort(got.begin(), got.end());
@@ -129,10 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The only source of nicknames with tabs and line feeds: the Gim-ICQ
   // writer makes the lines the rules give, and its reader reads back what
   // the rules read there.
-  writeToGim(2);
+  expectDone("writing the list", writeToGim(2));
   std::string written = expectWrittenList(2, read);
   list.clear();
-  getFromGim(2);
+  expectDone("reading the written list", getFromGim(2));
   expectTable("reading the written list", readGimList(written));
   return 0;
 }

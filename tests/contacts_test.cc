@@ -81,7 +81,10 @@ TEST(ContactsTest, WalkVisitsEveryContactAndNeverTheEndRecord) {
       }
     }
     std::string visited;
-    forEachContact([&](const person& contact) { visited += std::string(contact.name.String()) + ","; });
+    forEachContact([&](const person& contact) {
+      visited += std::string(contact.name.String()) + ",";
+      return true;
+    });
     EXPECT_EQ(row.visited, visited);
     EXPECT_EQ(list.size(), contacts + (list.closed() ? 1 : 0));
     if (list.closed()) {

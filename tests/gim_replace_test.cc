@@ -73,6 +73,39 @@ TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
   }
 }
 
+// Once the link is followed, a failure names the file where the link leads,
+// where it failed, rather than the link.
+TEST(GimReplaceTest, AFailureOfALinkedListNamesTheFileWhereTheLinkLeads) {
+  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
+  const std::string opening = "Error opening contact list for read / write.\n";
+  const std::string writing = "Writing list.Error writing contact list.\n";
+  struct Row {
+    const char* name;
+    const char* fault;
+    std::string out;  // after the writer's first line
+    const char* reason;
+  } rows[] = {
+      {"the old list cannot be opened", "open@mine:1:13", opening, "Permission denied"},
+      {"the new list cannot be synced", "fsync:1:5", writing, "Input/output error"},
+      {"the rename fails", "rename:1:5", writing, "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.writeFile(gimDir() + "/lists/mine", oldList);
+    ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+    ToolRun run = copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + row.out, run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimDir() + "/lists/mine", row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(oldList, root.readFile(gimDir() + "/lists/mine"));
+    EXPECT_EQ((std::set<std::string>{"mine"}), entriesOf(root.host(gimDir() + "/lists")));
+  }
+}
+
 // A link that leads nowhere, or to anything but a plain file, is no list
 // to replace: nothing is made anywhere, and the run stops.
 TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
@@ -125,6 +158,58 @@ TEST(GimReplaceTest, AListsOtherNamesKeepTheOldList) {
   EXPECT_EQ(oldList, root.readFile(gimDir() + "/kept"));
 }
 
+// A replaced list keeps who may read and write it: the old list's access
+// ACL goes to the new one, whose bits are the old ones, mask and all; an old
+// list without an ACL leaves the new one without, whatever default ACL its
+// directory has; and where the ACL cannot be carried, the list is not
+// replaced.
+TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
+  const std::string accessAcl = "system.posix_acl_access";
+  const std::string oneMoreUser = aclGranting(6, 4, 0, 1234, 6);
+  struct Row {
+    const char* name;
+    std::string oldAcl;      // none: no ACL
+    std::string defaultAcl;  // of the Gim-ICQ directory; none: no default ACL
+    const char* fault;       // on the seam
+    const char* reason;      // none: the list is replaced
+  } rows[] = {
+      {"an ACL granting one more user", oneMoreUser, "", "", nullptr},
+      {"no ACL, in a directory whose default ACL grants another user", "", aclGranting(6, 6, 6, 1234, 7), "",
+       nullptr},
+      {"an ACL that cannot be carried", oneMoreUser, "", "setxattr:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    if (*row.fault && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    root.writeFile(gimList(2), oldList);
+    ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0640));
+    if (!row.oldAcl.empty()) writeRawXattr(root.host(gimList(2)), accessAcl, row.oldAcl);
+    if (!row.defaultAcl.empty()) writeRawXattr(root.host(gimDir()), "system.posix_acl_default", row.defaultAcl);
+    const mode_t oldBits = permissionsOf(root.host(gimList(2)));
+
+    ToolRun run = *row.fault ? copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                             : copyOneToTwo(root);
+
+    std::string acl;
+    readRawXattr(root.host(gimList(2)), accessAcl, &acl);
+    EXPECT_EQ(row.oldAcl, acl);
+    EXPECT_EQ(oldBits, permissionsOf(root.host(gimList(2))));
+    if (row.reason) {
+      EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);
+      EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+      EXPECT_EQ(1, run.status);
+      EXPECT_EQ(oldList, root.readFile(gimList(2)));
+      EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+    } else {
+      EXPECT_EQ("", run.err);
+      EXPECT_EQ(0, run.status);
+      EXPECT_EQ(newList, root.readFile(gimList(2)));
+    }
+  }
+}
+
 // The new list carries every attribute of the old one, also where the old
 // list's bits forbid writing; extended attributes outside Haiku's are no
 // attributes, and are not carried.
@@ -153,26 +238,33 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 }
 
 // An attribute that cannot be copied stops the write as a failed write
-// does: the old list stays, and nothing beside it. A volume that holds no
-// attributes has none to copy, and takes the list.
+// does: the old list stays, and nothing beside it, and standard error names
+// the attribute, so that its user can see what holds the list back. A volume
+// that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
   struct Row {
     const char* name;
+    Attrs attrs;           // of the old list
     std::string fault;     // on the seam
     std::string injected;  // by strace, on either build
-    const char* reason;    // none: the list is written
+    std::string reason;    // none: the list is written
   } rows[] = {
-      {"the listing fails", "", "flistxattr:error=EIO", "Input/output error"},
-      {"a value cannot be read", "getxattr@user-2:2:5", "", "Input/output error"},
-      {"a value cannot be written", "setxattr:1", "", "No space left on device"},
-      {"the volume holds no attributes", "", "flistxattr,listxattr:error=EOPNOTSUPP", nullptr},
+      {"the listing fails", typeOnly, "", "flistxattr:error=EIO", "Input/output error"},
+      {"a value cannot be read", typeOnly, "getxattr@user-2:2:5", "", "attribute BEOS:TYPE: Input/output error"},
+      {"a value cannot be written", typeOnly, "setxattr:1", "", "attribute BEOS:TYPE: No space left on device"},
+      // Shorter than a type code: no attribute at all to our layer, one that
+      // fails to Haiku's kits, which say so on a line of their own.
+      {"a value shorter than its type code", {{xattrOf("short"), "ab"}}, "", "",
+       onKitBuild() ? "attribute short: Unknown error -1" : "attribute short: No such file or directory"},
+      {"the volume holds no attributes", typeOnly, "", "flistxattr,listxattr:error=EOPNOTSUPP", ""},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
-    layPerson(root, gimList(2), {{xattrOf("BEOS:TYPE"), typedString("text/plain")}}, oldList);
+    layPerson(root, gimList(2), row.attrs, oldList);
     const std::vector<std::string> under = row.injected.empty() ? std::vector<std::string>{}
                                                                  : straceInjecting(row.injected);
 
@@ -180,13 +272,18 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
                                     : copyOneToTwo(root, {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
-    if (!row.reason) {
+    if (row.reason.empty()) {
       EXPECT_EQ(0, run.status) << run.err;
       EXPECT_EQ(newList, root.readFile(gimList(2)));
       continue;
     }
     EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);
-    EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
+    const std::string line = failureLine(root.dir(), gimList(2), row.reason);
+    ASSERT_GE(run.err.size(), line.size()) << run.err;
+    EXPECT_EQ(line, run.err.substr(run.err.size() - line.size()));
+    if (!onKitBuild()) {
+      EXPECT_EQ(line, run.err);
+    }
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(oldList, root.readFile(gimList(2)));
   }

@@ -295,7 +295,8 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
   } rows[] = {
       {"the old list cannot be looked at", "open@user-2:1:13", gimList(2), "Permission denied"},
       {"the new file cannot be made", "open@.user-2.rosterhop-*:1:13", gimDir(), "Permission denied"},
-      {"the new file cannot be locked", "flock:1:5", gimDir(), "Input/output error"},
+      {"the old list cannot be locked", "flock@user-2:1:5", gimList(2), "Input/output error"},
+      {"the new file cannot be locked", "flock@.user-2.rosterhop-*:1:5", gimDir(), "Input/output error"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -338,6 +339,10 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       {"read-only list", 0444, "", 0444},
       {"no old list", -1, "", static_cast<mode_t>(0666 & ~mask)},
       {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
+      // A volume that keeps no bits (FAT through FUSE) takes the list with
+      // the bits it was made with.
+      {"bits not kept: ENOSYS", 0640, "chmod:1:38", 0600},
+      {"bits not kept: EOPNOTSUPP", 0640, "chmod:1:95", 0600},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
@@ -378,19 +383,18 @@ TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
 }
 
 // A table that no Gim-ICQ list can give: nicknames with tabs and line feeds,
-// as another form may carry them, and alert values other than 0 and 1. The
-// writer runs in a child of its own, as a failure ends its process.
+// as another form may carry them, and alert values other than 0 and 1.
 TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
   TempRoot root;
   root.makeDirs(gimDir());
   const std::vector<Contact> table = {
       {1, "a\tb", 1}, {2, "c\nd\n", 0}, {3, "", 7}, {-4, "neg", -1}, {INT32_MIN, "min", 0}};
-  ProcessRun run = runInChild([&] {
-    loadTable(table);
-    writeToGim(9);
-  });
-  EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(gimWriting(9, 5), run.out);
+  loadTable(table);
+  testing::internal::CaptureStdout();
+  const Outcome outcome = writeToGim(9);
+  std::fflush(stdout);
+  EXPECT_EQ(gimWriting(9, 5), testing::internal::GetCapturedStdout());
+  EXPECT_EQ(Outcome::Done, outcome.kind);
   const std::string written = "o1\ta b\nO2\tc d \no3\t\no-4\tneg\nO-2147483648\tmin\n";
   EXPECT_EQ(written, root.readFile(gimList(9)));
   EXPECT_EQ(written, gimListText(table)) << "the lines, written plainly";

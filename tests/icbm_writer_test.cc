@@ -111,19 +111,26 @@ TEST(IcbmWriterTest, ZeroAndNegativeUinsNameDirectoriesAndFiles) {
 
 // Each status a directory creation can end in, made by failing the host
 // call with the errno that maps onto it. Without its contacts directory the
-// run fails before any person file is tried.
+// run fails before any person file is tried, and standard error names the
+// first directory that could not be made: the settings directory, when it
+// could not be, is the cause.
 TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
   const std::string settingsCreated = "Directory " + settingsDir(654321) + " created successfully.\n";
+  const std::string noContacts = "The specified path does not exist or is an empty string.\n";
   struct Row {
     const char* name;
     std::string fault;
     std::string messages;
-    const char* reason;  // of the failure to make the contacts directory
+    const char* reason;  // of the first creation that failed
   } rows[] = {
-      {"settings denied", "mkdir@BeCQ-654321:1:13",
-       "Create access is denied in the specified path.\n"
-       "The specified path does not exist or is an empty string.\n",
-       "No such file or directory"},
+      {"settings denied", "mkdir@BeCQ-654321:1:13", "Create access is denied in the specified path.\n" + noContacts,
+       "Permission denied"},
+      {"settings not allowed", "mkdir@BeCQ-654321:1:1", "The volume is read-only.\n" + noContacts,
+       "Operation not permitted"},
+      {"settings on a read-only volume", "mkdir@BeCQ-654321:1:30", "The volume is read-only.\n" + noContacts,
+       "Read-only file system"},
+      {"settings EIO", "mkdir@BeCQ-654321:1:5", "A file system error prevented the operation.\n" + noContacts,
+       "Input/output error"},
       {"EINVAL", "mkdir@contacts:1:22", "Illegal path, file, dir, or link specified; may be NULL. path may be empty.\n",
        "Invalid argument"},
       {"EBUSY", "mkdir@contacts:1:16", "A busy node could not be accessed.\n", "Device or resource busy"},
@@ -155,11 +162,12 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
         runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     // A fault on the second creation comes after the first has succeeded.
-    std::string dirMessages =
-        row.fault.rfind("mkdir@contacts:", 0) == 0 ? settingsCreated + row.messages : row.messages;
+    const bool atContacts = row.fault.rfind("mkdir@contacts:", 0) == 0;
+    std::string dirMessages = atContacts ? settingsCreated + row.messages : row.messages;
     EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
         << row.name;
-    EXPECT_EQ(failureLine(root.dir(), contactsDir(654321), row.reason), run.err) << row.name;
+    EXPECT_EQ(failureLine(root.dir(), atContacts ? contactsDir(654321) : settingsDir(654321), row.reason), run.err)
+        << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists(contactsDir(654321))) << row.name;
   }

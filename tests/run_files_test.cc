@@ -70,17 +70,20 @@ void expectWritten(const TempRoot& root, const Form& form) {
   }
 }
 
-// A leftover that stays, its removal refused or its run not to be judged
-// (another user's file, say), is named on standard error with the reason;
-// the run goes on as ever.
+// A leftover that stays, its removal refused, its run not to be judged
+// (another user's file, say) or its directory not to be listed, is named on
+// standard error with the reason (the directory, where it could not be
+// listed); the run goes on as ever.
 TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
   struct Row {
     const char* name;
     std::string fault;  // on the seam; none: the leftover is made immutable
     const char* reason;
+    bool namesDirectory = false;
   } rows[] = {
       {"its removal is refused", "", "Operation not permitted"},
       {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "Permission denied"},
+      {"its directory cannot be listed", "readdir:1:5", "Input/output error", true},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
@@ -99,7 +102,7 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
                                                 ROSTERHOP_FAULTY_BINARY);
 
       EXPECT_EQ(0, run.status) << run.out;
-      EXPECT_EQ(failureLine(root.dir(), leftover, row.reason), run.err);
+      EXPECT_EQ(failureLine(root.dir(), row.namesDirectory ? form.leftoverDir : leftover, row.reason), run.err);
       EXPECT_EQ("part", root.readFile(leftover));
       expectWritten(root, form);
     }

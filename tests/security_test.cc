@@ -45,19 +45,32 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
 }
 
 // The writer is watched from inside: before each host call it makes, the
-// permission bits of every file but the lists in the Gim-ICQ directory are
-// gathered. It runs in a child of its own, as a failure ends its process.
+// permission bits and the access ACL of every file but the lists in the
+// Gim-ICQ directory are gathered. It runs in a child of its own, so that the
+// fault hook and its output are its own.
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
+  const std::string accessAcl = "system.posix_acl_access";
   // The old list itself, or a link to it elsewhere, whose bits are the ones
-  // that count.
-  for (bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "old list is a link" : "old list is a file");
+  // that count; or a list that one more user may read through its ACL.
+  struct Row {
+    const char* name;
+    bool linked;
+    std::string acl;
+  } rows[] = {
+      {"old list is a file", false, ""},
+      {"old list is a link", true, ""},
+      {"old list has an ACL", false, aclGranting(6, 0, 0, 1234, 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     TempRoot root;
-    const std::string old = linked ? "/boot/home/private-list" : gimList(2);
+    const std::string old = row.linked ? "/boot/home/private-list" : gimList(2);
     root.writeFile(old, "O9\tOld\n");
     ASSERT_EQ(0, chmod(root.host(old).c_str(), 0600));
+    if (!row.acl.empty()) writeRawXattr(root.host(old), accessAcl, row.acl);
+    const mode_t oldBits = permissionsOf(root.host(old));
     root.makeDirs(gimDir());
-    if (linked) {
+    if (row.linked) {
       ASSERT_EQ(0, symlink(old.c_str(), root.host(gimList(2)).c_str()));
     }
     // The new file is made where the list lies, beside the file a link leads to.
@@ -67,24 +80,32 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     ProcessRun run = runInChild([&] {
       loadTable({{0, "Private", 0}});
       mode_t widest = 0;
+      bool otherAcl = false;
       {
         ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
           for (const std::string& name : entriesOf(watched)) {
+            const std::string path = watched + "/" + name;
             struct stat st;
-            if (name != oldLeaf && name.rfind("user-", 0) != 0 && lstat((watched + "/" + name).c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode))
-              widest |= st.st_mode & 07777;
+            if (name == oldLeaf || name.rfind("user-", 0) == 0 || lstat(path.c_str(), &st) != 0 ||
+                !S_ISREG(st.st_mode))
+              continue;
+            widest |= st.st_mode & 07777;
+            std::string acl;
+            if (readRawXattr(path, accessAcl, &acl) && acl != row.acl) otherAcl = true;
           }
           return 0;
         });
-        writeToGim(2);
+        if (writeToGim(2).kind != Outcome::Done) std::printf("not done\n");
       }
-      std::printf("widest new file mode %o\n", static_cast<unsigned>(widest));
+      std::printf("widest new file mode %o%s\n", static_cast<unsigned>(widest), otherAcl ? ", another ACL" : "");
     });
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(gimWriting(2, 1) + "widest new file mode 600\n", run.out);
+    char widest[64];
+    std::snprintf(widest, sizeof widest, "widest new file mode %o\n", static_cast<unsigned>(oldBits));
+    EXPECT_EQ(gimWriting(2, 1) + widest, run.out);
+    // Where the list lies: the file the link leads to.
     EXPECT_EQ("O0\tPrivate\n", root.readFile(old));
-    EXPECT_EQ(0600u, permissionsOf(root.host(old)));
+    EXPECT_EQ(oldBits, permissionsOf(root.host(old)));
   }
 }
 

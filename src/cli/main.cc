@@ -2,6 +2,8 @@
 //
 // Reads the whole source list into the contact table, then writes the table
 // out in the target form.
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,7 @@
 #include "gim/gim.h"
 #include "icbm/icbm.h"
 #include "platform/system.h"
-#include "run/failure.h"
+#include "run/outcome.h"
 
 static void displayHelp() {
   std::printf("To run please use;\n");
@@ -23,6 +25,13 @@ static void displayHelp() {
 // Whether the command line is that one word alone.
 static bool isOnlyWord(int argc, char** argv, const char* word) {
   return argc == 2 && std::strcmp(argv[1], word) == 0;
+}
+
+// The exit status of a run that ended with outcome, its failure said on
+// standard error.
+static int statusOf(const Outcome& outcome) {
+  if (outcome.kind == Outcome::Failed) reportFailure(outcome.failure);
+  return outcome.kind == Outcome::Done ? 0 : EXIT_FAILURE;
 }
 
 // The run itself; its exit status.
@@ -52,28 +61,23 @@ static int run(int argc, char** argv) {
     return 1;
   }
 
+  Outcome read;
   if (std::strcmp(argv[2], "gim") == 0) {
-    getFromGim(fuin);
+    read = getFromGim(fuin);
   } else if (std::strcmp(argv[2], "icbm") == 0) {
-    getFromICBM(fuin);
+    read = getFromICBM(fuin);
   } else {
     displayHelp();
     return 1;
   }
-
   // A run interrupted while reading has written nothing.
-  if (platform::interrupted()) return EXIT_FAILURE;
+  if (read.kind != Outcome::Done || platform::interrupted()) return statusOf(read);
 
   // The target keyword is examined only once the source has been read.
-  if (std::strcmp(argv[5], "gim") == 0) {
-    writeToGim(tuin);
-  } else if (std::strcmp(argv[5], "icbm") == 0) {
-    writeToICBM(tuin);
-  } else {
-    displayHelp();
-    return 1;
-  }
-  return 0;
+  if (std::strcmp(argv[5], "gim") == 0) return statusOf(writeToGim(tuin));
+  if (std::strcmp(argv[5], "icbm") == 0) return statusOf(writeToICBM(tuin));
+  displayHelp();
+  return 1;
 }
 
 int main(int argc, char** argv) {
@@ -81,5 +85,9 @@ int main(int argc, char** argv) {
   // as the signal ends a process: also when it came after the last file, and
   // whatever the status would have been.
   platform::catchInterrupts();
-  endRun(run(argc, argv));
+  const int status = run(argc, argv);
+  // A standard output that cannot take what was printed has closed.
+  if (std::fflush(stdout) != 0) platform::interruptAs(SIGPIPE);
+  platform::endIfInterrupted();
+  return status;
 }

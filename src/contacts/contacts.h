@@ -62,10 +62,12 @@ void closeList();
 inline bool isEndRecord(size_t index) { return list.closed() && index + 1 == list.size(); }
 
 // Calls visit with each contact in table order: every record up to the end
-// record, and every record of a table that was never closed.
+// record, and every record of a table that was never closed. A visit that
+// returns false ends the walk there.
 template <typename Visit>
 void forEachContact(Visit visit) {
-  for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index) visit(list[index]);
+  for (size_t index = 0; index < list.size() && !isEndRecord(index); ++index)
+    if (!visit(list[index])) return;
 }
 
 // A UIN from text as strtol reads it in base 10: leading white space, an

@@ -1,7 +1,9 @@
 // The Gim-ICQ contact list: one text file a UIN, a line a contact.
 #pragma once
 
+#include "run/outcome.h"
+
 // Reads the list of fuin into the contact table and closes it.
-void getFromGim(int fuin);
+Outcome getFromGim(int fuin);
 // Replaces the list of tuin with the contact table.
-void writeToGim(int tuin);
+Outcome writeToGim(int tuin);

@@ -18,7 +18,7 @@
 #include "gim/format.h"
 #include "gim/gim.h"
 #include "gim/line_scan.h"
-#include "run/failure.h"
+#include "run/outcome.h"
 #include "run/progress.h"
 #include <File.h>
 
@@ -221,7 +221,7 @@ int readLines(BFile& file) {
 
 }  // namespace
 
-void getFromGim(int fuin) {
+Outcome getFromGim(int fuin) {
   std::printf("Grabbing Gim-ICQ List for %i\n", fuin);
   BString path = listPath(fuin);
   // Without blocking, so that a FIFO in the list's place never waits for a
@@ -233,9 +233,9 @@ void getFromGim(int fuin) {
   status_t opened = gimContact.InitCheck();
   if (opened == B_OK) opened = gimContact.GetStat(&st);
   if (opened == B_OK && !S_ISREG(st.st_mode)) opened = S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
-  if (opened != B_OK) stopRun("Error opening contact list.\n", path.String(), opened);
+  if (opened != B_OK) return failedWith("Error opening contact list.\n", {path, opened});
   int counter = readLines(gimContact);
-  if (counter < 0) stopRun("Error reading contact list.\n", path.String(), counter);
+  if (counter < 0) return failedWith("Error reading contact list.\n", {path, counter});
   gimContact.Unset();
 
   // The dots follow the read, so that a read error is reported before any.
@@ -243,4 +243,5 @@ void getFromGim(int fuin) {
   printDots(counter);
   closeList();
   std::printf(" Done\n\nRead %i contacts from Gim-ICQ : %i\n\n\n", counter, fuin);
+  return {};
 }

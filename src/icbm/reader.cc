@@ -8,7 +8,7 @@
 #include "contacts/contacts.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
-#include "run/failure.h"
+#include "run/outcome.h"
 #include "run/progress.h"
 #include <Directory.h>
 #include <File.h>
@@ -51,14 +51,9 @@ status_t readOnlineAlert(const BNode& node, int32_t* notify) {
   return B_OK;
 }
 
-// A list read only in part must not be written out as if it were whole.
-[[noreturn]] void stopOnReadError(const char* path, status_t status) {
-  stopRun("Error reading contact list.\n", path, status);
-}
-
 }  // namespace
 
-void getFromICBM(int fuin) {
+Outcome getFromICBM(int fuin) {
   std::printf("Grabbing ICBM List for %i\n", fuin);
   BString path = contactsPath(fuin);
   BDirectory icbmContact(path.String());
@@ -66,7 +61,7 @@ void getFromICBM(int fuin) {
   // A list that is not there must not read as an empty one: the writer
   // would empty the target with it.
   if (icbmContact.InitCheck() != B_OK)
-    stopRun("Error opening contact list.\n", path.String(), icbmContact.InitCheck());
+    return failedWith("Error opening contact list.\n", {path, icbmContact.InitCheck()});
   std::printf("\nReading contact list");
 
   // One pass with GetNextDirents, with no count before it and no rewind: on
@@ -74,13 +69,14 @@ void getFromICBM(int fuin) {
   // (GetNextEntry and CountEntries take it for the end, and a rewind can
   // fail unseen), and a listing that failed part way must never pass for a
   // shorter directory. Every entry met is counted; "." and ".." are none.
+  // A list read only in part must not be written out as if it were whole.
   int counter = 0;
   BNode personNode;
   std::vector<char> nickname(256);
   alignas(dirent) char entries[16384];
   for (;;) {
     int32_t got = icbmContact.GetNextDirents(reinterpret_cast<dirent*>(entries), sizeof entries);
-    if (got < 0) stopOnReadError(path.String(), got);
+    if (got < 0) return failedWith("Error reading contact list.\n", {path, got});
     if (got == 0) break;
     const char* at = entries;
     for (int32_t n = 0; n < got; ++n) {
@@ -100,7 +96,7 @@ void getFromICBM(int fuin) {
       if (status != B_OK) {
         BString personPath(path);
         personPath << "/" << uin;
-        stopOnReadError(personPath.String(), status);
+        return failedWith("Error reading contact list.\n", {personPath, status});
       }
       contact.uin = convertUin(uin);
       personNode.Unset();
@@ -111,4 +107,5 @@ void getFromICBM(int fuin) {
 
   std::printf(" Done\nRead %i/%i contacts\n\n", counter, counter);
   closeList();
+  return {};
 }

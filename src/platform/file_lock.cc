@@ -3,11 +3,22 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <time.h>
+
+#include <Node.h>
 
 #include "platform/host_calls.h"
 #include "platform/system.h"
 
 namespace platform {
+
+int host::dup(BNode& node) {
+  errno = 0;
+  int fd = node.Dup();
+  // Haiku's kits give no reason for a failed Dup.
+  if (fd < 0 && errno == 0) errno = EBADF;
+  return fd;
+}
 
 FileLock::~FileLock() {
   if (fd_ >= 0) host::close(fd_);
@@ -16,10 +27,33 @@ FileLock::~FileLock() {
 status_t FileLock::Take(const char* beosPath) {
   int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
-  if (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+  return TakeThrough(fd, false);
+}
+
+status_t FileLock::Take(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return host::statusOf(errno);
+  return TakeThrough(fd, false);
+}
+
+status_t FileLock::Wait(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return host::statusOf(errno);
+  return TakeThrough(fd, true);
+}
+
+status_t FileLock::TakeThrough(int fd, bool wait) {
+  // A wait asks again every few milliseconds rather than blocking, since a
+  // call that blocks goes on after an interrupt is caught.
+  const struct timespec pause = {0, 10 * 1000 * 1000};
+  while (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     const int err = errno;
+    if (wait && err == EWOULDBLOCK && !interrupted()) {
+      nanosleep(&pause, nullptr);
+      continue;
+    }
     status_t status = host::statusOf(err);
-    if (err == EWOULDBLOCK) status = B_BUSY;
+    if (err == EWOULDBLOCK) status = wait ? B_INTERRUPTED : B_BUSY;
     // What file systems without locks answer: NFS without a lock manager,
     // some FUSE and network file systems; EINVAL says so only of a plain file.
     struct stat st;

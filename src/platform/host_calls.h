@@ -8,6 +8,8 @@
 
 #include <SupportDefs.h>
 
+class BNode;
+
 namespace platform::host {
 
 // open(2) of an absolute BeOS path, flock(2), fstat(2), syncfs(2) where the
@@ -17,6 +19,16 @@ int flock(int fd, int operation);
 int fstat(int fd, struct stat* st);
 int syncfs(int fd);
 void close(int fd);
+// fgetxattr(2), fsetxattr(2) and fremovexattr(2) of the host's own extended
+// attributes ("system.posix_acl_access"): -1 with errno set when the call
+// fails, ENOTSUP where the host keeps none.
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+int fsetxattr(int fd, const char* name, const void* value, size_t size);
+int fremovexattr(int fd, const char* name);
+
+// A descriptor of its own of the node that node has open (BNode::Dup), for
+// the caller to close; -1 with errno set when there is none.
+int dup(BNode& node);
 
 // The status of a failure with errno err (never B_OK).
 status_t statusOf(int err);

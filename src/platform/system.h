@@ -8,7 +8,14 @@
 
 #include <string>
 
+class BNode;
+
 namespace platform {
+
+// Whether status says that the system, or the volume, does not do what was
+// asked at all (ENOSYS, ENOTSUP, EOPNOTSUPP): a volume that keeps no
+// permission bits, attributes or locks.
+bool isUnsupported(status_t status);
 
 // Where a BeOS path lies on the machine the tool runs on, as the user
 // would look for it.
@@ -31,7 +38,19 @@ class FileLock {
   // B_NOT_SUPPORTED when its file system has no locks, or the status of
   // what failed.
   status_t Take(const char* beosPath);
+  // Takes the lock of the node that node has open, through a descriptor of
+  // its own (BNode::Dup), so that the lock is on that very node; answers as
+  // Take above.
+  status_t Take(BNode& node);
+  // The same, waiting while another holds the lock, silently, until an
+  // interrupt comes: B_INTERRUPTED then.
+  status_t Wait(BNode& node);
+
  private:
+  // Takes the lock through fd, which it then keeps, waiting or not; closes
+  // fd unless B_OK.
+  status_t TakeThrough(int fd, bool wait);
+
   int fd_ = -1;
 };
 
@@ -39,6 +58,13 @@ class FileLock {
 // of it, as no sync of one file or directory does on every file system (on
 // BFS none commits the journal): B_OK or the status of what failed.
 status_t syncVolume(const char* beosPath);
+
+// Gives to the POSIX access ACL of from (who besides its owner, group and
+// others may read and write it), through descriptors of their own: where from
+// has none, to is left with none either, whatever default ACL its directory
+// gave it. B_OK also where the volume keeps no ACLs, as on Haiku; otherwise
+// the status of what failed.
+status_t copyAccessAcl(BNode& from, BNode& to);
 
 // Whether the volume that holds beosPath keeps attributes: B_OK,
 // B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or

@@ -1,11 +1,12 @@
 #include "run/run_files.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "run/failure.h"
+#include "run/outcome.h"
 
 namespace {
 
@@ -28,74 +29,93 @@ size_t tagAt(const char* name) {
   return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
 
-}  // namespace
-
-status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t widest, bool lock) {
-  file_.Unset();
-  path_.SetTo(dirPath.String());
-  path_ << "/" << leaf;
-  // Named before the file is made, so that removing it takes no look on the
-  // way, which could fail where the removal would not.
-  status_t status = entry_.SetTo(&dir, leaf);
-  if (status != B_OK) return status;
-  // Made under a umask that also keeps out everyone widest keeps out, so the
-  // file is never open to more than that, not even for a moment. A new file
-  // is never made executable, so only the read and write bits count.
-  const mode_t keptOut = ~widest & 0666;
+// Creates leaf in dir exclusively, under a umask that also keeps out the
+// bits in keptOut: the Be API takes no mode for a new file.
+status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t keptOut) {
   const mode_t previous = keptOut ? umask(keptOut) : 0;
   if (keptOut) umask(previous | keptOut);
-  status = file_.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+  status_t status = file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
   if (keptOut) umask(previous);
-  if (status != B_OK || !lock) return status;
+  return status;
+}
+
+}  // namespace
+
+RunFile::~RunFile() {
+  if (ours_) Remove();
+}
+
+status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t keptOut) {
+  path_.SetTo(dirPath.String());
+  path_ << "/" << leaf;
+  // Named before the file is made, so that removing it takes no stat on
+  // the way, which could fail where the removal would not.
+  status_t status = entry_.SetTo(&dir, leaf);
+  if (status == B_OK) status = createExclusive(file_, dir, leaf, keptOut);
+  ours_ = status == B_OK;
+  return status;
+}
+
+status_t RunFile::Lock() {
   // Until its lock is held the file looks like a leftover to another run,
-  // which may lock and remove it first: the name then holds no longer the
-  // file made here, and that run removes it.
-  status = lock_.Take(path_.String());
+  // which may lock and remove it first: the name then no longer leads to
+  // the file made here, and that run removes it.
+  status_t status = lock_.Take(file_);
   if (status == B_NOT_SUPPORTED) return status;
   struct stat atName, made;
   if (status == B_OK) status = entry_.GetStat(&atName);
   if (status == B_OK) status = file_.GetStat(&made);
-  if (status == B_OK && (atName.st_dev != made.st_dev || atName.st_ino != made.st_ino)) status = B_BUSY;
-  if (status == B_OK) return B_OK;
+  const bool takenAway = status == B_BUSY || status == B_ENTRY_NOT_FOUND ||
+                         (status == B_OK && (atName.st_dev != made.st_dev || atName.st_ino != made.st_ino));
+  if (!takenAway) return status;
   file_.Unset();
-  if (status == B_BUSY || status == B_ENTRY_NOT_FOUND) return B_FILE_EXISTS;
-  Remove();
-  return status;
+  ours_ = false;
+  return B_FILE_EXISTS;
 }
 
 status_t RunFile::Replace(const char* path) {
   file_.Unset();
-  status_t status = entry_.InitCheck();
-  return status == B_OK ? entry_.Rename(path, true) : status;
+  status_t status = entry_.Rename(path, true);
+  if (status == B_OK) ours_ = false;
+  return status;
 }
 
 status_t RunFile::MoveIn(BDirectory* dir, const char* leaf) {
   file_.Unset();
-  status_t status = entry_.InitCheck();
-  return status == B_OK ? entry_.MoveTo(dir, leaf, false) : status;
+  status_t status = entry_.MoveTo(dir, leaf, false);
+  if (status == B_OK) ours_ = false;
+  return status;
+}
+
+void RunFile::Keep() {
+  file_.Unset();
+  ours_ = false;
 }
 
 void RunFile::Remove() {
   file_.Unset();
-  // An entry that could not be set says why itself.
-  status_t status = entry_.InitCheck();
-  if (status == B_OK) status = entry_.Remove();
+  ours_ = false;
+  status_t status = entry_.Remove();
   if (status != B_OK) reportFailure(path_.String(), status);
 }
 
-RunFiles::RunFiles(BDirectory& dir, const BString& dirPath, const char* replaced) : dir_(dir), dirPath_(dirPath) {
+status_t RunFiles::Open(const BString& dirPath, const char* replaced) {
+  dirPath_ = dirPath;
   if (replaced) prefix_ << "." << replaced;
+  return dir_.SetTo(dirPath.String());
 }
 
-status_t RunFiles::Start(RunFile& first, mode_t widest) {
+status_t RunFiles::Start(RunFile& first, mode_t keptOut) {
   for (int attempt = 0; attempt < tagTries; ++attempt) {
     tag_.SetTo(tagStart);
     tag_ << static_cast<int>(getpid()) << "-" << attempt;
     BString leaf(prefix_);
     leaf << tag_;
-    status_t status = first.Make(dir_, dirPath_, leaf.String(), widest, true);
-    if (status == B_OK || status == B_NOT_SUPPORTED) {
-      if (status == B_OK) ClearLeftovers();
+    status_t status = first.Make(dir_, dirPath_, leaf.String(), keptOut);
+    if (status == B_OK) status = first.Lock();
+    if (status == B_NOT_SUPPORTED) return B_OK;
+    if (status == B_OK) {
+      ClearLeftovers();
       return B_OK;
     }
     if (status != B_FILE_EXISTS) {
@@ -111,7 +131,7 @@ status_t RunFiles::Make(RunFile& file, const char* name) {
   if (tag_.Length() == 0) return B_NO_INIT;
   BString leaf(tag_);
   leaf << "-" << name;
-  return file.Make(dir_, dirPath_, leaf.String(), 0666, false);
+  return file.Make(dir_, dirPath_, leaf.String());
 }
 
 size_t RunFiles::LockLength(const char* name) const {
@@ -125,34 +145,49 @@ size_t RunFiles::LockLength(const char* name) const {
 }
 
 void RunFiles::ClearLeftovers() {
-  BEntry entry;
-  char name[B_FILE_NAME_LENGTH];
-  while (dir_.GetNextEntry(&entry, false) == B_OK) {
-    const size_t lockLength = entry.GetName(name) == B_OK ? LockLength(name) : 0;
-    if (lockLength == 0) continue;
-    // This run's own files are no leftovers; nor is anything but a plain file.
-    const char* tag = name + prefix_.Length();
-    struct stat st;
-    if ((lockLength - prefix_.Length() == static_cast<size_t>(tag_.Length()) &&
-         std::strncmp(tag, tag_.String(), static_cast<size_t>(tag_.Length())) == 0) ||
-        entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
-      continue;
-    BString path(dirPath_);
-    path << "/" << name;
-    BString lockPath(dirPath_);
-    lockPath << "/";
-    lockPath.Append(name, static_cast<int32>(lockLength));
-    platform::FileLock lock;
-    status_t status = lock.Take(lockPath.String());
-    // Held: its run is still at work.
-    if (status == B_BUSY) continue;
-    // Gone: another run removed the file first; or, for a hidden file, its
-    // run's lock file is gone, and so is its run.
-    if (status == B_ENTRY_NOT_FOUND) {
-      if (lockLength == std::strlen(name)) continue;
-      status = B_OK;
+  // Read with GetNextDirents, the one directory read that tells a failed
+  // read from the end on Haiku's kits too: a directory that could not be
+  // listed is named, since what killed runs left there stays.
+  alignas(dirent) char records[4096];
+  for (;;) {
+    int32 count = dir_.GetNextDirents(reinterpret_cast<dirent*>(records), sizeof records);
+    if (count < 0) reportFailure(dirPath_.String(), count);
+    if (count <= 0) return;
+    const char* at = records;
+    for (int32 n = 0; n < count; ++n) {
+      const dirent* record = reinterpret_cast<const dirent*>(at);
+      at += record->d_reclen;
+      ClearIfLeftover(record->d_name);
     }
-    if (status == B_OK) status = entry.Remove();
-    if (status != B_OK && status != B_ENTRY_NOT_FOUND) reportFailure(path.String(), status);
   }
+}
+
+void RunFiles::ClearIfLeftover(const char* name) {
+  const size_t lockLength = LockLength(name);
+  if (lockLength == 0) return;
+  // This run's own files are no leftovers; nor is anything but a plain file.
+  const char* tag = name + prefix_.Length();
+  if (lockLength - prefix_.Length() == static_cast<size_t>(tag_.Length()) &&
+      std::strncmp(tag, tag_.String(), static_cast<size_t>(tag_.Length())) == 0)
+    return;
+  BEntry entry(&dir_, name);
+  struct stat st;
+  if (entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode)) return;
+  BString path(dirPath_);
+  path << "/" << name;
+  BString lockPath(dirPath_);
+  lockPath << "/";
+  lockPath.Append(name, static_cast<int32>(lockLength));
+  platform::FileLock lock;
+  status_t status = lock.Take(lockPath.String());
+  // Held: its run is still at work.
+  if (status == B_BUSY) return;
+  // Gone: another run removed the file first; or, for a hidden file, its
+  // run's lock file is gone, and so is its run.
+  if (status == B_ENTRY_NOT_FOUND) {
+    if (lockLength == std::strlen(name)) return;
+    status = B_OK;
+  }
+  if (status == B_OK) status = entry.Remove();
+  if (status != B_OK && status != B_ENTRY_NOT_FOUND) reportFailure(path.String(), status);
 }

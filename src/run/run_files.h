@@ -13,6 +13,8 @@
 // These names are on users' disks, left by killed runs: they never change.
 #pragma once
 
+#include <sys/types.h>
+
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -20,30 +22,44 @@
 
 #include "platform/system.h"
 
-// One file a run made for itself.
+// One file a run makes for itself. Until it is moved into place it is the
+// run's own, and it is removed again when the object goes.
 class RunFile {
  public:
-  // Makes the file leaf in the open directory dir, whose path is dirPath,
-  // open for reading and writing, with no permission bits beyond widest;
-  // with lock, its lock taken too. B_OK; B_FILE_EXISTS when something is at
-  // the name, or another run took the new file for a leftover first (another
-  // name may serve); B_NOT_SUPPORTED when the file system has no locks (the
-  // file is made, unlocked); or the status of what failed, nothing being
-  // left at the name that is not said on standard error.
-  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t widest = 0666,
-                bool lock = false);
+  RunFile() = default;
+  ~RunFile();
+  RunFile(const RunFile&) = delete;
+  RunFile& operator=(const RunFile&) = delete;
+
+  // Creates the file leaf in the open directory dir, whose path is dirPath,
+  // open for reading and writing, with none of the permission bits in
+  // keptOut, not even for a moment. B_OK; B_FILE_EXISTS when anything is at
+  // the name; or the status of what failed, nothing made.
+  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t keptOut = 0);
+  // Locks the file made, through a descriptor of its own. B_OK;
+  // B_NOT_SUPPORTED when the file system has no locks (the file stays,
+  // unlocked); B_FILE_EXISTS when another run took the file for a leftover
+  // and removed it first (it is then no longer this run's, and another name
+  // may serve); or the status of what failed.
+  status_t Lock();
 
   BFile& File() { return file_; }
+  // The file's BeOS path.
+  const BString& Path() const { return path_; }
 
-  // Closes the file and puts it at path in one step, in place of what is
-  // there: it is then the run's own no longer. Where that fails it stays
-  // where it was.
+  // Closes the file and renames it to path in one step, in place of what is
+  // there; once done, the file is no longer the run's own. Where that fails
+  // it stays where it was.
   status_t Replace(const char* path);
   // Closes the file and moves it to leaf in dir without replacing anything:
-  // B_FILE_EXISTS when something is there. Where that fails it stays where
-  // it was.
+  // B_FILE_EXISTS when something is there. Once done, the file is no longer
+  // the run's own; where that fails it stays where it was.
   status_t MoveIn(BDirectory* dir, const char* leaf);
-  // Closes and removes the file; one that stays is said on standard error.
+  // Closes the file and keeps it where it was made: it is whole, and no
+  // longer the run's own.
+  void Keep();
+  // Closes the file and removes it; a removal that fails is said on
+  // standard error.
   void Remove();
 
  private:
@@ -51,22 +67,26 @@ class RunFile {
   BEntry entry_;
   BFile file_;
   platform::FileLock lock_;
+  bool ours_ = false;  // whether the entry names a file this run made and still owns
 };
 
 // The files of this run in one directory.
 class RunFiles {
  public:
-  // The run's files in the open directory dir, whose path is dirPath: with
-  // replaced, the new file that is to replace that leaf; without, the run's
-  // lock and the hidden files it covers.
-  RunFiles(BDirectory& dir, const BString& dirPath, const char* replaced = nullptr);
+  // Opens the directory at dirPath for the run's files: with replaced, the
+  // new file that is to replace that leaf; without, the run's lock and the
+  // hidden files it covers. Returns the directory's InitCheck().
+  status_t Open(const BString& dirPath, const char* replaced = nullptr);
+
+  BDirectory& Directory() { return dir_; }
+  const BString& Path() const { return dirPath_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
-  // file, or the lock), with no permission bits beyond widest, and locks it;
-  // then clears what killed runs left in the directory. B_OK, also where the
-  // file system has no locks (nothing is then cleared, since a live run's
-  // files cannot be told from a dead one's); or the status of what failed.
-  status_t Start(RunFile& first, mode_t widest = 0666);
+  // file, or the lock), with none of the bits in keptOut, and locks it; then
+  // clears what killed runs left in the directory. B_OK, also where the file
+  // system has no locks (nothing is then cleared, since a live run's files
+  // cannot be told from a dead one's); or the status of what failed.
+  status_t Start(RunFile& first, mode_t keptOut = 0);
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
   // RunFile::Make says, without a lock of its own.
   status_t Make(RunFile& file, const char* name);
@@ -77,13 +97,16 @@ class RunFiles {
   // that stays although its run is gone, or whose run cannot be judged, is
   // said on standard error; whatever fails, the run goes on.
   void ClearLeftovers();
+  // Removes the file name of the directory if it is a leftover whose run is
+  // gone.
+  void ClearIfLeftover(const char* name);
   // The length of the tag within a name of this directory's shape: the lock
   // that judges the file is the name's first that many bytes (for the new
   // file of a replaced leaf, the whole name). 0 for any other name.
   size_t LockLength(const char* name) const;
 
-  BDirectory& dir_;
-  const BString& dirPath_;
+  BDirectory dir_;
+  BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
 };

@@ -30,7 +30,7 @@ add_dependencies(rosterhop_tests rosterhop_status_probe rosterhop_kit_status_pro
 # in-process rather than the binary, those that inject a fault, and those
 # above, which choose their builds themselves.
 set(kit_excluded
-  BStringTest.* ContactsTest.* StatusFromErrno.* Storage.* StorageLimits.* Directions/FaultLoopTest.* FaultSeamTest.*
+  BStringTest.* ContactsTest.* OutcomeTest.* StatusFromErrno.* Storage.* StorageLimits.* Directions/FaultLoopTest.* FaultSeamTest.*
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.ShortWritesStillWriteTheWholeList

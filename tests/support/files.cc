@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -97,6 +98,28 @@ bool readRawXattr(const std::string& hostPath, const std::string& xattrName, std
 void writeRawXattr(const std::string& hostPath, const std::string& xattrName, const std::string& value) {
   if (lsetxattr(hostPath.c_str(), xattrName.c_str(), value.data(), value.size(), 0) != 0)
     fail("set " + xattrName + " on", hostPath);
+}
+
+std::string aclGranting(int owner, int group, int other, uid_t user, int userPermissions) {
+  // A version, then entries of a tag, permissions and an id, in the order of
+  // their tags: the owner, named users, the group, the mask, others.
+  std::string bytes;
+  auto put = [&](uint32_t value, size_t size) {
+    for (size_t at = 0; at < size; ++at) bytes += static_cast<char>((value >> (8 * at)) & 0xFF);
+  };
+  auto entry = [&](uint16_t tag, int permissions, uint32_t id) {
+    put(tag, 2);
+    put(static_cast<uint32_t>(permissions), 2);
+    put(id, 4);
+  };
+  const uint32_t noId = 0xFFFFFFFF;
+  put(2, 4);
+  entry(0x01, owner, noId);
+  entry(0x02, userPermissions, user);
+  entry(0x04, group, noId);
+  entry(0x10, userPermissions | group, noId);
+  entry(0x20, other, noId);
+  return bytes;
 }
 
 std::set<std::string> entriesOf(const std::string& hostDir) {

@@ -27,6 +27,12 @@ bool existsAt(const std::string& hostPath);
 bool readRawXattr(const std::string& hostPath, const std::string& xattrName, std::string* value);
 void writeRawXattr(const std::string& hostPath, const std::string& xattrName, const std::string& value);
 
+// An ACL as the kernel keeps it in "system.posix_acl_access" (or
+// "system.posix_acl_default", a directory's ACL for new files): the owner's,
+// the group's and others' permissions (0 to 7, as in a mode), and one more
+// user's, with a mask that lets both that user's and the group's through.
+std::string aclGranting(int owner, int group, int other, uid_t user, int userPermissions);
+
 // The names in a host directory.
 std::set<std::string> entriesOf(const std::string& hostDir);
 // Every host path beneath a directory, the directory's own among them; a

@@ -34,6 +34,9 @@ class BNode : public BStatable {
 
   // Flushes the node's data and metadata to the device.
   status_t Sync();
+  // A new descriptor of the open node, the caller's to close; -1 when no
+  // node is open or none can be had (errno then says why).
+  int Dup();
 
   // The attribute then holds exactly these bytes under this type, after
   // offset zero bytes; the count written, or a negative status: B_BAD_VALUE

@@ -21,6 +21,9 @@ namespace platform {
 
 std::string hostPathOf(const char* beosPath) { return beosPath ? beosPath : ""; }
 
+// Haiku's statuses are its errno values.
+bool isUnsupported(status_t status) { return status == ENOSYS || status == ENOTSUP || status == EOPNOTSUPP; }
+
 std::string reasonOf(status_t status) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
   // Haiku's kits built for a Linux host keep Haiku's statuses, and their C
@@ -66,6 +69,34 @@ int syncfs(int fd) {
 }
 
 void close(int fd) { ::close(fd); }
+
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+// Haiku's kits on a Linux host keep files as the host's: their ACLs are the
+// host's too.
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+
+int fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name); }
+#else
+// Haiku keeps no ACLs.
+ssize_t fgetxattr(int, const char*, void*, size_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int fsetxattr(int, const char*, const void*, size_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int fremovexattr(int, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+#endif
 
 // errno is a status already: Haiku's, also where its kits run on another
 // host, whose errno they give as Haiku's.

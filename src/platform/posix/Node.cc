@@ -102,6 +102,14 @@ status_t BNode::Sync() {
   return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
+int BNode::Dup() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  return hostCall(HostCall::Dup, fd_, [&] { return fcntl(fd_, F_DUPFD_CLOEXEC, 0); });
+}
+
 // The descriptor itself, so that a link's owner is the link's.
 status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
   if (fd_ < 0) return B_FILE_ERROR;

@@ -25,10 +25,12 @@ const char* hostCallName(HostCall call) {
     case HostCall::GetXattr: return "getxattr";
     case HostCall::ListXattr: return "listxattr";
     case HostCall::SetXattr: return "setxattr";
+    case HostCall::RemoveXattr: return "removexattr";
     case HostCall::Chmod: return "chmod";
     case HostCall::Chown: return "chown";
     case HostCall::Lock: return "flock";
     case HostCall::Syncfs: return "syncfs";
+    case HostCall::Dup: return "dup";
   }
   return "unknown";
 }

@@ -17,6 +17,11 @@ std::string hostPathOf(const char* beosPath) {
   return hostPath(beosPath, &host) == B_OK ? host : std::string(beosPath ? beosPath : "");
 }
 
+bool isUnsupported(status_t status) {
+  const int err = errnoFromStatus(status);
+  return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
 // As Haiku's host kit tells it: the host's reason for the errno the status
 // stands for, or for the status itself as a number when it stands for none.
 std::string reasonOf(status_t status) {
@@ -56,6 +61,18 @@ int syncfs(int fd) {
 // the close fails.
 void close(int fd) {
   hostCall(HostCall::Close, fd, [&] { return ::close(fd); });
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
+  return hostCall(HostCall::GetXattr, fd, [&] { return ::fgetxattr(fd, name, value, size); });
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size) {
+  return hostCall(HostCall::SetXattr, fd, [&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+int fremovexattr(int fd, const char* name) {
+  return hostCall(HostCall::RemoveXattr, fd, [&] { return ::fremovexattr(fd, name); });
 }
 
 status_t statusOf(int err) { return statusFromErrno(err); }

@@ -1,0 +1,19 @@
+#include "run/outcome.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/system.h"
+
+Outcome failedWith(const char* message, const Failure& failure) {
+  if (failure.status == B_INTERRUPTED) return {Outcome::Interrupted, {}};
+  std::fputs(message, stdout);
+  return {Outcome::Failed, failure};
+}
+
+void reportFailure(const Failure& failure) {
+  std::string line = "rosterhop: " + platform::hostPathOf(failure.path.String()) + ": ";
+  if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
+  line += platform::reasonOf(failure.status) + "\n";
+  std::fputs(line.c_str(), stderr);
+}

@@ -1,0 +1,49 @@
+// How a reader or a writer ends, for main to end the run by, and the one
+// line on standard error that says where and why something failed.
+#pragma once
+
+#include <String.h>
+#include <SupportDefs.h>
+
+// What failed: the BeOS path concerned, the system's status for it and,
+// where one attribute of the file failed, that attribute's name. A status of
+// B_OK is no failure.
+struct Failure {
+  Failure() = default;
+  Failure(const BString& path, status_t status, const BString& attribute = BString())
+      : path(path), status(status), attribute(attribute) {}
+
+  BString path;
+  status_t status = B_OK;
+  BString attribute;
+
+  explicit operator bool() const { return status != B_OK; }
+};
+
+// How a reader or a writer ended.
+struct [[nodiscard]] Outcome {
+  enum Kind {
+    Done,
+    // Stopped: its message is on standard output already, and main writes
+    // the standard error line of failure.
+    Failed,
+    // Went on to the end, but some contacts were not written; each said why
+    // where it failed.
+    ContactsFailed,
+    // Stopped for an interrupt, where no file was half written.
+    Interrupted,
+  };
+  Kind kind = Done;
+  Failure failure;  // for Failed
+};
+
+// Prints message on standard output and gives the outcome of a run stopped
+// by failure. A status of B_INTERRUPTED says the work stopped for an
+// interrupt: the outcome is then Interrupted, and nothing is printed.
+Outcome failedWith(const char* message, const Failure& failure);
+
+// Writes "rosterhop: ", the host path of the failure's path, ": ", then
+// "attribute NAME: " where an attribute failed, and the system's reason for
+// its status, as one line on standard error.
+void reportFailure(const Failure& failure);
+inline void reportFailure(const char* beosPath, status_t status) { reportFailure({beosPath, status}); }

@@ -1,0 +1,55 @@
+// Making and writing the person files of one contacts directory, so that a
+// run killed at any moment leaves no half-made one.
+//
+// A person file that is not there yet is made whole under a hidden name in
+// the settings directory, beside the contacts directory and never in it,
+// since every entry there is a contact, and only then moved in under its
+// name without replacing anything. One that is there is written in place,
+// its node, data and other attributes kept, each attribute replaced whole.
+#pragma once
+
+#include <functional>
+
+#include <Directory.h>
+#include <File.h>
+#include <String.h>
+
+#include "run/outcome.h"
+#include "run/run_files.h"
+
+class PersonFiles {
+ public:
+  // Gives one person file, open for writing, its attributes: B_OK or the
+  // status of the write that failed.
+  using Fill = std::function<status_t(BFile& file)>;
+
+  // Opens the contacts directory at contactsPath, and decides how new person
+  // files are made: under hidden names in the settings directory at
+  // settingsPath, covered by this run's lock there; or, where the settings
+  // directory takes no file of the run's, in place. Most names are taken
+  // already in a contacts directory that was there.
+  Failure Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere);
+  // Writes the person file leaf, filled by fill; a file this run made that
+  // cannot be completed is removed again. An existing file is locked while
+  // it is filled, and another run's lock on it is waited for. B_OK,
+  // B_INTERRUPTED when an interrupt ended that wait, or the status of what
+  // failed.
+  status_t Write(const char* leaf, const Fill& fill);
+  // Removes the run's lock once no hidden file of its own is left, and makes
+  // the volume durable.
+  Failure Commit();
+
+ private:
+  status_t WriteExisting(const char* leaf, const Fill& fill);
+  status_t WriteNew(const char* leaf, const Fill& fill);
+  // From now on new person files are made in place.
+  void MakeInPlace();
+
+  BDirectory contacts_;
+  BString contactsPath_;
+  RunFiles settings_;
+  RunFile lock_;
+  bool lookFirst_ = false;
+  bool moveIn_ = false;
+  BFile file_;
+};

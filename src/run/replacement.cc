@@ -1,0 +1,179 @@
+#include "run/replacement.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+#include <fs_attr.h>
+
+#include "platform/system.h"
+
+status_t FileReplacement::Place(const BString& path) {
+  BPath given(path.String());
+  BPath parent;
+  status_t status = given.InitCheck();
+  if (status == B_OK) status = given.GetParent(&parent);
+  if (status != B_OK) return status;
+  directory_.SetTo(parent.Path());
+  leaf_.SetTo(given.Leaf());
+  path_ = path;
+  if (!BEntry(path.String()).IsSymLink()) return B_OK;
+  // A link that leads nowhere, or to anything but a plain file, is refused:
+  // nothing is then made anywhere.
+  BEntry target(path.String(), true);
+  BPath resolved;
+  status = target.InitCheck();
+  if (status == B_OK && !target.Exists()) status = B_ENTRY_NOT_FOUND;
+  if (status == B_OK && !target.IsFile()) status = target.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (status == B_OK) status = target.GetPath(&resolved);
+  if (status == B_OK) status = resolved.GetParent(&parent);
+  if (status != B_OK) return status;
+  directory_.SetTo(parent.Path());
+  leaf_.SetTo(resolved.Leaf());
+  path_.SetTo(resolved.Path());
+  return B_OK;
+}
+
+status_t FileReplacement::StatOldFile() {
+  old_.exists = false;
+  old_.permissions = 0666;
+  // Without blocking, so that a FIFO at the name never waits for a writer.
+  old_.node.SetTo(path_.String(), B_READ_ONLY | O_NONBLOCK);
+  if (old_.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
+  if (old_.node.InitCheck() != B_OK) return old_.node.InitCheck();
+  // One stat for all: each of GetPermissions, GetOwner and GetGroup stats
+  // again, and one that failed alone would hand the file to whoever runs the
+  // tool.
+  struct stat st;
+  if (status_t status = old_.node.GetStat(&st); status != B_OK) return status;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  old_.exists = true;
+  old_.permissions = st.st_mode & 07777;
+  old_.owner = st.st_uid;
+  old_.group = st.st_gid;
+  old_.device = st.st_dev;
+  old_.inode = st.st_ino;
+  return B_OK;
+}
+
+Failure FileReplacement::Open(const BString& path) {
+  // Another run that replaces the same file holds the old file's lock until
+  // it is done: this run waits for it, then starts over from the name, which
+  // by then leads to the file that run wrote. So two runs replace the file
+  // one after the other, and neither fails for the other.
+  for (;;) {
+    if (status_t status = Place(path); status != B_OK) return {path, status};
+    // From here on every failure names the file where the link leads.
+    status_t status = StatOldFile();
+    if (status == B_OK && old_.exists) status = oldLock_.Wait(old_.node);
+    if (status == B_NOT_SUPPORTED) status = B_OK;
+    if (status != B_OK) return {path_, status};
+    bool still;
+    if ((status = IsStillTheOldFile(&still)) != B_OK) return {path_, status};
+    if (still) break;
+  }
+  // The new file is made and removed by name in the file's directory; a
+  // failure to open it or to make the file there is the directory's.
+  status_t status = files_.Open(directory_, leaf_.String());
+  // The new file is never open to more than the old one, not even for a
+  // moment: it is made with no group or other bits, and takes the old file's
+  // ACL and then its bits only once made. It is writable by its owner until
+  // the old file's attributes are copied: attributes of a file whose bits
+  // forbid writing cannot be written, even through a descriptor open for
+  // writing. Without an old file it gets the usual bits of a new file.
+  const mode_t keptOut = old_.exists ? (~(old_.permissions | S_IWUSR) & 0666) | S_IRWXG | S_IRWXO : 0;
+  if (status == B_OK) status = files_.Start(made_, keptOut);
+  if (status != B_OK) return {directory_, status};
+  return {};
+}
+
+status_t FileReplacement::CopyAttributes(BString* failed) {
+  BFile& to = made_.File();
+  char name[B_ATTR_NAME_LENGTH];
+  std::vector<char> data;
+  for (bool first = true;; first = false) {
+    status_t status = old_.node.GetNextAttrName(name);
+    if (status == B_ENTRY_NOT_FOUND) return B_OK;
+    // The listing answers a volume without attributes as it answers some
+    // failures: the volume tells which. Such a volume has none to copy.
+    if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED)
+      return B_OK;
+    if (status != B_OK) return status;
+    // From here on a failure is this attribute's.
+    failed->SetTo(name);
+    attr_info info;
+    if ((status = old_.node.GetAttrInfo(name, &info)) != B_OK) return status;
+    // Never an empty buffer: the Be API takes no buffer at all for no bytes.
+    const size_t size = static_cast<size_t>(info.size);
+    data.resize(std::max<size_t>(size, 1));
+    ssize_t got = old_.node.ReadAttr(name, info.type, 0, data.data(), size);
+    if (got < 0) return static_cast<status_t>(got);
+    ssize_t put = to.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
+    if (put < 0) return static_cast<status_t>(put);
+    if (got != info.size || put != got) return B_ERROR;
+    failed->SetTo("");
+  }
+}
+
+Failure FileReplacement::TakeOver() {
+  if (!old_.exists) return {};
+  BString attribute;
+  if (status_t status = CopyAttributes(&attribute); status != B_OK) return {path_, status, attribute};
+  if (status_t status = platform::copyAccessAcl(old_.node, made_.File()); status != B_OK) return {path_, status};
+  old_.node.Unset();
+  BFile& file = made_.File();
+  // Before the bits: a change of owner may clear set-id bits. The bits come
+  // after the ACL, whose mask they set as the old file's bits show it.
+  file.SetOwner(old_.owner);
+  file.SetGroup(old_.group);
+  status_t status = file.SetPermissions(old_.permissions);
+  // A volume that keeps no permission bits has none to keep.
+  if (status != B_OK && !platform::isUnsupported(status)) return {path_, status};
+  return {};
+}
+
+Failure FileReplacement::Write(const char* bytes, size_t length) {
+  // A write may put fewer bytes than asked; the rest goes in the next, which
+  // tells why it failed if it does.
+  while (length > 0) {
+    ssize_t put = made_.File().Write(bytes, length);
+    if (put <= 0) return {path_, put < 0 ? static_cast<status_t>(put) : B_ERROR};
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+  return {};
+}
+
+status_t FileReplacement::IsStillTheOldFile(bool* still) const {
+  *still = true;
+  if (!old_.exists) return B_OK;
+  struct stat st;
+  status_t status = BEntry(path_.String()).GetStat(&st);
+  *still = status == B_OK && st.st_dev == old_.device && st.st_ino == old_.inode;
+  return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+}
+
+Failure FileReplacement::Commit() {
+  status_t status = made_.File().Sync();
+  made_.File().Unset();
+  // Until the rename the old file is whole and the new file is all there is
+  // to undo.
+  if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
+  // The file the old one was is replaced, never one that something other
+  // than a run of this tool put at the name since; the user then has that.
+  bool still;
+  if (status == B_OK) status = IsStillTheOldFile(&still);
+  if (status == B_OK && !still) status = B_BUSY;
+  if (status == B_OK) status = made_.Replace(path_.String());
+  if (status != B_OK) return {path_, status};
+  // The file is in place by now; syncing its directory and its volume only
+  // makes the rename and the file last through a crash, so a failure here
+  // changes nothing for the user.
+  files_.Directory().Sync();
+  platform::syncVolume(directory_.String());
+  return {};
+}
