@@ -106,10 +106,8 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
 }
 
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
-  status_t status = platform::checkPath(path);
-  if (status != B_OK) return status;
   platform::EntryDirectory parent(path);
-  status = parent.status;
+  status_t status = parent.status;
   if (status == B_OK)
     status = platform::hostStatus(HostCall::Mkdir, parent.name.c_str(),
                                   [&] { return mkdirat(parent.fd, parent.name.c_str(), 0777); });

@@ -35,7 +35,7 @@ std::string joined(const std::string& dir, const std::string& name) { return (di
 template <typename Call>
 status_t onEntry(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
   if (entryStatus != B_OK) return entryStatus;
-  EntryDirectory dir(path);
+  EntryDirectory dir(path.c_str());
   if (dir.status != B_OK) return dir.status;
   return hostStatus(kind, dir.name.c_str(), [&] { return call(dir.fd, dir.name.c_str()); });
 }
@@ -74,7 +74,6 @@ BEntry& BEntry::operator=(const BEntry& entry) = default;
 
 status_t BEntry::SetTo(const char* path, bool traverse) {
   Unset();
-  if (status_t status = platform::checkPath(path); status != B_OK) return status_ = status;
   // The entry itself need not exist, but the directory it would be in must.
   EntryDirectory dir(path);
   if (dir.status != B_OK) return status_ = dir.status;
@@ -151,8 +150,8 @@ status_t BEntry::Rename(const char* path, bool clobber) {
   if (status_ != B_OK) return B_NO_INIT;
   // A relative path is taken within the entry's own directory.
   std::string target = *path == '/' ? path : path_.substr(0, path_.rfind('/') + 1) + path;
-  EntryDirectory from(path_);
-  EntryDirectory to(target);
+  EntryDirectory from(path_.c_str());
+  EntryDirectory to(target.c_str());
   status_t status = from.status != B_OK ? from.status : to.status;
   if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), to.fd, to.name.c_str(), clobber);
   if (status == B_OK) path_ = std::move(target);
@@ -168,7 +167,7 @@ status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
   // A longer path than a name is moved to as any other.
   if (std::strchr(path, '/')) return Rename((*prefix + "/" + path).c_str(), clobber);
   // Within the open directory: only the name is looked up there.
-  EntryDirectory from(path_);
+  EntryDirectory from(path_.c_str());
   status_t status = from.status;
   if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), dir->fd_, path, clobber);
   if (status == B_OK) path_ = *prefix + "/" + path;

@@ -42,7 +42,7 @@ status_t BPath::SetTo(const BEntry* entry) {
   if (entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
   // The entry's directory as the kernel names it, every link and ".." on
   // the way resolved within the root, then the entry's name in it.
-  platform::EntryDirectory dir(entry->path_);
+  platform::EntryDirectory dir(entry->path_.c_str());
   std::string path;
   status_t status = dir.status;
   if (status == B_OK) status = platform::pathOfDescriptor(dir.fd, &path);

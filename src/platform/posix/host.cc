@@ -57,13 +57,13 @@ status_t hostPathOfDescriptor(int fd, std::string* path) {
   return B_OK;
 }
 
-}  // namespace
-
 status_t checkPath(const char* beosPath) {
   if (!beosPath) return B_BAD_VALUE;
   if (!*beosPath) return B_ENTRY_NOT_FOUND;
   return *beosPath == '/' ? B_OK : B_BAD_VALUE;
 }
+
+}  // namespace
 
 status_t hostPath(const char* beosPath, std::string* host) {
   if (status_t status = checkPath(beosPath); status != B_OK) return status;
@@ -118,11 +118,13 @@ void forgetRoot() {
   root = Root();
 }
 
-EntryDirectory::EntryDirectory(const std::string& beosPath) {
-  size_t end = beosPath.find_last_not_of('/');
-  size_t slash = end == std::string::npos ? 0 : beosPath.rfind('/', end);
-  path = slash == 0 ? "/" : beosPath.substr(0, slash);
-  name = end == std::string::npos ? "." : beosPath.substr(slash + 1, end - slash);
+EntryDirectory::EntryDirectory(const char* beosPath) {
+  if ((status = checkPath(beosPath)) != B_OK) return;
+  const std::string whole = beosPath;
+  size_t end = whole.find_last_not_of('/');
+  size_t slash = end == std::string::npos ? 0 : whole.rfind('/', end);
+  path = slash == 0 ? "/" : whole.substr(0, slash);
+  name = end == std::string::npos ? "." : whole.substr(slash + 1, end - slash);
   fd = openInRoot(path.c_str(), O_PATH | O_DIRECTORY);
   status = fd < 0 ? statusFromErrno(errno) : B_OK;
 }

@@ -28,15 +28,14 @@ extern FaultHook faultHook;
 // path, ".." goes no higher than the root, and nothing outside it is
 // reached. With the host's "/" as the root, plain calls serve.
 
-// Whether a BeOS path can be looked for: B_OK for an absolute one,
-// B_BAD_VALUE for a null or relative path, B_ENTRY_NOT_FOUND for "".
-status_t checkPath(const char* beosPath);
-// The host path of an absolute BeOS path, as a user would look for it:
-// the root's host path followed by the path.
+// Paths are absolute: a null or relative path gives B_BAD_VALUE, "" gives
+// B_ENTRY_NOT_FOUND (as errno, EINVAL and ENOENT).
+
+// The host path of a BeOS path, as a user would look for it: the root's
+// host path followed by the path.
 status_t hostPath(const char* beosPath, std::string* host);
 // Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
-// with mode 0666 less the umask: the descriptor, or -1 with errno set (as
-// checkPath says of a path that cannot be looked for).
+// with mode 0666 less the umask: the descriptor, or -1 with errno set.
 int openInRoot(const char* beosPath, int flags);
 // The BeOS path of what the descriptor is open on, as the kernel names it,
 // every link on the way followed: B_ENTRY_NOT_FOUND when that lies outside
@@ -46,11 +45,11 @@ status_t pathOfDescriptor(int fd, std::string* beosPath);
 // tests, which lay a root of their own for each case in one process.
 void forgetRoot();
 
-// The directory that holds the entry at an absolute BeOS path, open so that
-// the entry is named in it with an *at call; status is B_OK, or that of
-// what failed. Final '/'s are no part of the entry's name; the root's is ".".
+// The directory that holds the entry at a BeOS path, open so that the
+// entry is named in it with an *at call; status is B_OK, or that of what
+// failed. Final '/'s are no part of the entry's name; the root's is ".".
 struct EntryDirectory {
-  explicit EntryDirectory(const std::string& beosPath);
+  explicit EntryDirectory(const char* beosPath);
   ~EntryDirectory();
   EntryDirectory(const EntryDirectory&) = delete;
   EntryDirectory& operator=(const EntryDirectory&) = delete;
