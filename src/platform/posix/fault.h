@@ -30,9 +30,9 @@ enum class HostCall {
 };
 
 // What a host call works on: a path (a BeOS path, or a name within an open
-// directory), or an open descriptor. A fault
-// can then name the operation ("the sync of the new list") rather than a
-// position among calls of its kind, which any added call would shift.
+// directory), or an open descriptor. A fault can then name the operation
+// ("the sync of the new list") rather than a position among calls of its
+// kind, which any added call would shift.
 struct HostTarget {
   HostTarget(const char* name) : path(name) {}
   HostTarget(int descriptor) : fd(descriptor) {}
