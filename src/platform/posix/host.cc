@@ -42,8 +42,9 @@ int rootFd(Root& root) {
   return root.fd;
 }
 
-// How often an open is tried again when the kernel answers EAGAIN, as it
-// does when a rename or a mount elsewhere races with the resolution of "..".
+// How many times in all an open is tried while the kernel answers EAGAIN,
+// as it does when a rename or a mount elsewhere races with its resolution
+// of "..".
 constexpr int resolveTries = 8;
 
 // The host path of what fd is open on, as the kernel gives it.
