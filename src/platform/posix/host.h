@@ -28,8 +28,8 @@ extern FaultHook faultHook;
 // path, ".." goes no higher than the root, and nothing outside it is
 // reached. With the host's "/" as the root, plain calls serve.
 
-// Each call below takes an absolute BeOS path: a null or relative one gives
-// B_BAD_VALUE (EINVAL where errno tells), and "" gives B_ENTRY_NOT_FOUND
+// A BeOS path given to the calls below is absolute: a null or relative one
+// gives B_BAD_VALUE (EINVAL where errno tells), and "" B_ENTRY_NOT_FOUND
 // (ENOENT).
 
 // The host path of a BeOS path, as a user would look for it: the root's
