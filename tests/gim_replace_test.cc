@@ -14,6 +14,7 @@
 
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -76,27 +77,32 @@ TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
 // Once the link is followed, a failure names the file where the link leads,
 // where it failed, rather than the link.
 TEST(GimReplaceTest, AFailureOfALinkedListNamesTheFileWhereTheLinkLeads) {
-  if (onKitBuild()) GTEST_SKIP() << "the faults come through our layer's seam";
   const std::string opening = "Error opening contact list for read / write.\n";
   const std::string writing = "Writing list.Error writing contact list.\n";
   struct Row {
     const char* name;
-    const char* fault;
-    std::string out;  // after the writer's first line
+    const char* fault;     // on the seam
+    const char* injected;  // by strace, on either build
+    std::string out;       // after the writer's first line
     const char* reason;
   } rows[] = {
-      {"the old list cannot be opened", "open@mine:1:13", opening, "Permission denied"},
-      {"the new list cannot be synced", "fsync:1:5", writing, "Input/output error"},
-      {"the rename fails", "rename:1:5", writing, "Input/output error"},
+      {"the old list cannot be opened", "open@mine:1:13", "", opening, "Permission denied"},
+      {"the new list cannot be synced", "fsync:1:5", "", writing, "Input/output error"},
+      {"the rename fails", "", "rename,renameat,renameat2:error=EIO", writing, "Input/output error"},
   };
   for (const Row& row : rows) {
+    if (*row.fault && onKitBuild()) continue;
+    if (*row.injected) {
+      NEEDS_STRACE();
+    }
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
     root.writeFile(gimDir() + "/lists/mine", oldList);
     ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
 
-    ToolRun run = copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = *row.fault ? copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                             : copyOneToTwo(root, {}, ROSTERHOP_BINARY, straceInjecting(row.injected));
 
     EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + row.out, run.out);
     EXPECT_EQ(failureLine(root.dir(), gimDir() + "/lists/mine", row.reason), run.err);
@@ -242,6 +248,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 // the attribute, so that its user can see what holds the list back. A volume
 // that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
+  NEEDS_STRACE();
   const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
   struct Row {
     const char* name;

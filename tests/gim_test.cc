@@ -15,6 +15,7 @@
 #include "support/forms.h"
 #include "support/gim_rules.h"
 #include "support/lock_holder.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/table.h"
@@ -339,10 +340,6 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
       {"read-only list", 0444, "", 0444},
       {"no old list", -1, "", static_cast<mode_t>(0666 & ~mask)},
       {"owner cannot be kept", 0600, "chown:1:1:from", 0600},
-      // A volume that keeps no bits (FAT through FUSE) takes the list with
-      // the bits it was made with.
-      {"bits not kept: ENOSYS", 0640, "chmod:1:38", 0600},
-      {"bits not kept: EOPNOTSUPP", 0640, "chmod:1:95", 0600},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
@@ -360,11 +357,30 @@ TEST(GimListTest, ReplacedListKeepsItsPermissionBits) {
   }
 }
 
+// A volume that keeps no permission bits (FAT through FUSE answers ENOSYS)
+// takes the list with the bits it was made with, on either build.
+TEST(GimListTest, AVolumeThatKeepsNoBitsTakesTheList) {
+  NEEDS_STRACE();
+  for (const char* err : {"ENOSYS", "EOPNOTSUPP"}) {
+    SCOPED_TRACE(err);
+    TempRoot root;
+    root.writeFile(gimList(1), "o1\tA\n");
+    root.writeFile(gimList(2), oldList);
+    chmod(root.host(gimList(2)).c_str(), 0640);
+    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {}, ROSTERHOP_BINARY,
+                          straceInjecting(std::string("fchmod,fchmodat:error=") + err));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ("o1\tA\n", root.readFile(gimList(2)));
+    EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+  }
+}
+
 // The old list's owner is taken from one look: a later look that fails (the
 // one that makes sure the list is still the file looked at) cannot hand the
 // new list to whoever runs the tool, and leaves the old list.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to someone else";
+  NEEDS_ROOT("only root may give a file to someone else");
   for (const char* fault : {"", "stat@user-2:3:5:from"}) {
     if (*fault && onKitBuild()) continue;
     SCOPED_TRACE(fault);

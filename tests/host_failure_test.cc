@@ -16,6 +16,7 @@
 
 #include <StorageDefs.h>
 
+#include "support/needs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -91,8 +92,9 @@ ToolRun underStrace(const char* probe, const Row& row, const std::string& inject
   std::vector<std::string> argv = {"strace", "-f", "-o", logFile};
   if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
   argv.insert(argv.end(), {probe, row.operation, root.host(row.path)});
-  // A NAME of "/" alone is the fixture's root.
-  if (*row.name) argv.push_back(*row.name == '/' ? root.host(row.name + 1) : row.name);
+  // An absolute NAME lies in the fixture, and "/" alone is its root.
+  const std::string name = row.name;
+  if (!name.empty()) argv.push_back(name == "/" ? root.dir() : name[0] == '/' ? root.host(name) : name);
   // LeakSanitizer cannot run under ptrace.
   const char* asan = std::getenv("ASAN_OPTIONS");
   ToolRun run = runProcess(argv, "", {"ASAN_OPTIONS="s + (asan ? asan : "") + ":detect_leaks=0"});
@@ -155,6 +157,7 @@ void checkRows(const std::vector<Row>& rows) {
 // host kit's Rewind give the end, or a count, in its place. A directory
 // removed meanwhile (ENOENT) has simply ended, for both.
 TEST(HostFailureTest, DirectoryReads) {
+  NEEDS_STRACE();
   checkRows({
       {"dirents", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "EIO", 1, true, "0 entries, then Input/output error", nullptr},
@@ -171,6 +174,7 @@ TEST(HostFailureTest, DirectoryReads) {
 // Every other call the program makes reports the failure of the host call
 // under it, except IsFile, which takes it for "not a file".
 TEST(HostFailureTest, AttributesFilesAndEntries) {
+  NEEDS_STRACE();
   checkRows({
       {"readattr", "/file", "nick", "fgetxattr", "EIO", 1, false, "Input/output error", nullptr},
       {"readattr", "/file", "nick", "fgetxattr", "ENODATA", 1, false, "No such file or directory", nullptr},
@@ -194,6 +198,7 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
 // attributes, on a file system that holds them all; a volume without
 // attributes fails the listing.
 TEST(HostFailureTest, AttributeLimitsAndNames) {
+  NEEDS_STRACE();
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string saved = tmpdir ? tmpdir : "";
   setenv("TMPDIR", "/dev/shm", 1);
@@ -237,6 +242,7 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 // entry leads where a file opened by the same path is, and names the
 // directory a link on the way leads to.
 TEST(HostFailureTest, EntriesFollowLinks) {
+  NEEDS_STRACE();
   checkRows({
       {"follow", "/links/relative", "/", "", "", 0, false, "/file, parent 0", nullptr},
       {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},

@@ -13,6 +13,7 @@
 
 #include "support/forms.h"
 #include "support/lock_holder.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -171,6 +172,25 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists(contactsDir(654321))) << row.name;
   }
+}
+
+// A settings directory that cannot be made, here in an immutable settings
+// folder as on a read-only volume, is the cause standard error names, not
+// the contacts directory that could then not be made either.
+TEST(IcbmWriterTest, ASettingsDirectoryThatCannotBeMadeIsTheCauseNamed) {
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+  Immutable settings(root.host("/boot/home/config/settings"));
+  if (!settings.set()) GTEST_SKIP() << "the file system makes no directory immutable";
+
+  ToolRun run = runTool(usageExample, root.dir());
+
+  EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" +
+                "The volume is read-only.\nThe specified path does not exist or is an empty string.\n",
+            run.out);
+  EXPECT_EQ(failureLine(root.dir(), settingsDir(654321), "Operation not permitted"), run.err);
+  EXPECT_EQ(1, run.status);
 }
 
 // A contacts directory that is there but does not open stops the run before
@@ -436,7 +456,7 @@ TEST(IcbmWriterTest, WriterRemovesLeftoversOfKilledRunsOnly) {
 // A contacts directory that is a mount of its own: no new file can be
 // moved in there from the settings directory, so each is made in place.
 TEST(IcbmWriterTest, ContactsOnAnotherMountAreWrittenInPlace) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can mount the contacts directory on itself";
+  NEEDS_ROOT("only root may mount the contacts directory on itself");
   TempRoot root;
   root.makeDirs(contactsDir(654321));
   root.writeFile(gimList(123456), "o111\tAlice\nO222\tBob\n");

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "support/files.h"
-#include "support/outputs.h"
 #include "support/forms.h"
+#include "support/needs.h"
+#include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
 
@@ -118,7 +119,7 @@ TEST(RootLinksTest, ReaderAndWriterFollowALinkOnlyWithinTheRoot) {
 // root: where the kernel lacks it, or a sandbox refuses it, the run stops at
 // its first file and says why, and nothing is written.
 TEST(RootLinksTest, WithoutOpenat2TheRunStopsAndSaysWhy) {
-  if (onKitBuild()) GTEST_SKIP() << "Haiku's kits open paths from the host's own root";
+  NEEDS_STRACE();
   for (const char* err : {"ENOSYS", "EPERM"}) {
     SCOPED_TRACE(err);
     TempRoot root(false);

@@ -1,17 +1,18 @@
 // The files a run makes for itself, as both writers meet them on real file
 // systems: leftovers of killed runs that stay are named, and a file system
 // without locks still takes a list, its leftovers left alone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -19,30 +20,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// Makes a file immutable for as long as the object lives, so that nobody,
-// root included, can remove it; false when the file system cannot.
-class Immutable {
- public:
-  explicit Immutable(const std::string& hostPath) : path_(hostPath) { set_ = setFlag(true); }
-  ~Immutable() {
-    if (set_) setFlag(false);
-  }
-  bool set() const { return set_; }
-
- private:
-  bool setFlag(bool on) {
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) close(fd);
-    return done;
-  }
-  std::string path_;
-  bool set_ = false;
-};
 
 // The target, and a leftover of a killed run beside it, for either form.
 struct Form {
@@ -77,16 +54,18 @@ void expectWritten(const TempRoot& root, const Form& form) {
 TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
   struct Row {
     const char* name;
-    std::string fault;  // on the seam; none: the leftover is made immutable
+    std::string fault;     // on the seam
+    std::string injected;  // by strace, on either build; neither: the leftover is made immutable
     const char* reason;
     bool namesDirectory = false;
   } rows[] = {
-      {"its removal is refused", "", "Operation not permitted"},
-      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "Permission denied"},
-      {"its directory cannot be listed", "readdir:1:5", "Input/output error", true},
+      {"its removal is refused", "", "", "Operation not permitted"},
+      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "", "Permission denied"},
+      {"its directory cannot be listed", "", "getdents64:error=EIO", "Input/output error", true},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;
+    const bool immutable = row.fault.empty() && row.injected.empty();
     for (const Form& form : forms) {
       SCOPED_TRACE(form.name + ": "s + row.name);
       TempRoot root;
@@ -94,12 +73,20 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
       root.makeDirs(form.leftoverDir);
       const std::string leftover = form.leftoverDir + "/" + form.leftover;
       root.writeFile(leftover, "part");
-      Immutable stays(root.host(row.fault.empty() ? leftover : "/none"));
-      if (row.fault.empty() && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
+      if (immutable) {
+        NEEDS_ROOT("only root may make a file immutable (FS_IMMUTABLE_FL, as chattr +i)");
+      }
+      if (!row.injected.empty()) {
+        NEEDS_STRACE();
+      }
+      Immutable stays(root.host(immutable ? leftover : "/none"));
+      if (immutable && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
 
-      ToolRun run = row.fault.empty() ? runTool(argsTo(form), root.dir())
-                                      : runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
-                                                ROSTERHOP_FAULTY_BINARY);
+      ToolRun run = !row.fault.empty() ? runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
+                                                 ROSTERHOP_FAULTY_BINARY)
+                                       : runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY,
+                                                 row.injected.empty() ? std::vector<std::string>{}
+                                                                      : straceInjecting(row.injected));
 
       EXPECT_EQ(0, run.status) << run.out;
       EXPECT_EQ(failureLine(root.dir(), row.namesDirectory ? form.leftoverDir : leftover, row.reason), run.err);
@@ -113,6 +100,7 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
 // and network file systems), the list is written all the same, and nothing
 // is said; but a leftover is left alone, since its run cannot be judged.
 TEST(RunFilesTest, WritersWorkWithoutLocksAndLeaveLeftoversAlone) {
+  NEEDS_STRACE();
   for (const char* err : {"ENOLCK", "EOPNOTSUPP", "ENOSYS", "EINVAL"}) {
     for (const Form& form : forms) {
       SCOPED_TRACE(form.name + " without locks: "s + err);
@@ -149,6 +137,7 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
   TempRoot root;
   root.writeFile(gimList(1), gimListText(contacts));
   root.makeDirs(contactsDir(2));
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
   Immutable closed(root.host(settingsDir(2)));
   if (!closed.set()) GTEST_SKIP() << "the file system makes no directory immutable";
 
@@ -158,6 +147,67 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
   EXPECT_EQ("", run.err);
   expectWritten(root, forms[1]);
   EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+}
+
+// New person files are made in place only where the settings directory
+// cannot hold them: it refuses the run's new files, or its files take no
+// attributes. Any other failure there stops the run before any contact,
+// naming the settings directory.
+TEST(RunFilesTest, PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem) {
+  struct Row {
+    const char* name;
+    const char* fault;
+    const char* reason;  // none: every contact is written, in place
+  } rows[] = {
+      {"the lock is refused", "open@.rosterhop-*:1:13", nullptr},
+      {"the lock is not allowed", "open@.rosterhop-*:1:1", nullptr},
+      {"the volume is read-only", "open@.rosterhop-*:1:30", nullptr},
+      {"a hidden file takes no attributes", "setxattr@.rosterhop-*:1:95", nullptr},
+      {"the lock cannot be made for another reason", "open@.rosterhop-*:1:5", "Input/output error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), gimListText(contacts));
+    root.makeDirs(contactsDir(2));
+
+    ToolRun run = runTool(argsTo(forms[1]), root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+    if (!row.reason) {
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ("", run.err);
+      expectWritten(root, forms[1]);
+      continue;
+    }
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(failureLine(root.dir(), settingsDir(2), row.reason), run.err);
+    EXPECT_EQ(std::set<std::string>{}, entriesOf(root.host(contactsDir(2))));
+  }
+}
+
+// A settings directory on a volume whose files take no user attributes
+// (ramfs lists them, but takes none), its contacts directory a link to one
+// whose files do: every contact is written, in place.
+TEST(RunFilesTest, ASettingsDirectoryWithoutAttributesHasPersonFilesMadeInPlace) {
+  NEEDS_ROOT("only root may mount a ramfs");
+  TempRoot root;
+  root.writeFile(gimList(1), gimListText(contacts));
+  root.makeDirs(settingsDir(2));
+  root.makeDirs("/boot/home/contacts-2");
+  if (mount("ramfs", root.host(settingsDir(2)).c_str(), "ramfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "ramfs cannot be mounted here: " << std::strerror(errno);
+  ASSERT_EQ(0, symlink("../../../contacts-2", root.host(contactsDir(2)).c_str()));
+
+  ToolRun run = runTool(argsTo(forms[1]), root.dir());
+  const std::set<std::string> beside = entriesOf(root.host(settingsDir(2)));
+  umount(root.host(settingsDir(2)).c_str());
+
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(std::set<std::string>{"contacts"}, beside);
+  EXPECT_EQ(writtenAttrs("Ann", true), rawAttrs(root.host("/boot/home/contacts-2/11")));
+  EXPECT_EQ(writtenAttrs("Ben", false), rawAttrs(root.host("/boot/home/contacts-2/22")));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/fault_judgement.h"
 #include "support/files.h"
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/paths.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -243,8 +244,8 @@ bool isFileCall(const std::string& name) {
 
 // An error each kind of call can really give: a full disk for what writes,
 // a refusal for what opens or makes or removes an entry, or changes an
-// owner or bits, no lock for what locks, and for the rest EIO, which any
-// file system may give.
+// owner or bits, no lock for what locks, no descriptor left for what
+// duplicates one, and for the rest EIO, which any file system may give.
 std::string errorFor(const std::string& name) {
   static const std::set<std::string> writes = {"write", "pwrite64", "writev", "pwritev", "pwritev2", "fsetxattr",
                                                "setxattr", "lsetxattr", "fallocate", "ftruncate", "truncate"};
@@ -256,6 +257,7 @@ std::string errorFor(const std::string& name) {
   if (entries.count(name)) return "EACCES";
   if (owners.count(name)) return "EPERM";
   if (name == "flock" || name == "fcntl") return "ENOLCK";
+  if (name == "dup" || name == "dup2" || name == "dup3") return "EMFILE";
   return "EIO";
 }
 
@@ -358,6 +360,7 @@ std::string leafOf(const std::string& path) { return path.substr(path.rfind('/')
 class SyscallFaultLoopTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
+  NEEDS_STRACE();
   const auto& [faultCase, group] = GetParam();
   const Direction& direction = faultCase.direction;
   const std::string name = nameOf(GetParam());

@@ -147,7 +147,12 @@ Outcome writeToGim(int tuin) {
   if (!failure) failure = writeBatch();
   if (!failure) failure = list.Commit();
   if (failure) return failedWith("Error writing contact list.\n", failure);
+  // The new list is in place, but may not last through a power cut unless
+  // the sync succeeds: a sync that fails is a failure, said on standard
+  // error alone.
+  const Failure unsynced = list.Sync();
 
   std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);
+  if (unsynced) return {Outcome::Failed, unsynced};
   return {};
 }

@@ -139,8 +139,9 @@ Outcome writeToICBM(int tuin) {
     return true;
   });
   if (interrupted) return {Outcome::Interrupted, {}};
-  // A volume sync that fails leaves every file as written.
-  (void)files.Commit();
+  // The person files may not last through a power cut unless the sync
+  // succeeds: a sync that fails is a failure, said on standard error alone.
+  const Failure unsynced = files.Commit();
 
   std::printf(" Done\nWrote %i contacts\n", counter);
   if (counter > 100) {
@@ -149,6 +150,7 @@ Outcome writeToICBM(int tuin) {
     std::printf("\tthen 100. If everyone on your list appears as offline, reduce the\n");
     std::printf("\tnumber of contacts to less then 100 and restart ICBM.\n");
   }
+  if (unsynced) return {Outcome::Failed, unsynced};
   // Each contact not written has said why already.
   return {anyFailed ? Outcome::ContactsFailed : Outcome::Done, {}};
 }

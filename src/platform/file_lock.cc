@@ -68,8 +68,8 @@ status_t FileLock::TakeThrough(int fd, bool wait) {
   return B_OK;
 }
 
-status_t syncVolume(const char* beosPath) {
-  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+status_t syncVolume(BNode& node) {
+  int fd = host::dup(node);
   if (fd < 0) return host::statusOf(errno);
   status_t status = host::syncfs(fd) < 0 ? host::statusOf(errno) : B_OK;
   host::close(fd);

@@ -54,10 +54,11 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Makes everything written to the volume that holds beosPath durable, all
-// of it, as no sync of one file or directory does on every file system (on
-// BFS none commits the journal): B_OK or the status of what failed.
-status_t syncVolume(const char* beosPath);
+// Makes everything written to the volume that holds the open node durable,
+// all of it, as no sync of one file or directory does on every file system
+// (on BFS none commits the journal): B_OK or the status of what failed. On
+// Haiku the sync reports nothing, and B_OK is all it gives.
+status_t syncVolume(BNode& node);
 
 // Gives to the POSIX access ACL of from (who besides its owner, group and
 // others may read and write it), through descriptors of their own: where from

@@ -7,14 +7,22 @@
 Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere) {
   contactsPath_ = contactsPath;
   lookFirst_ = contactsWereThere;
-  const status_t settingsOpened = settings_.Open(settingsPath);
+  status_t status = settings_.Open(settingsPath);
   // Opened as a directory, so that one reached through a link serves.
-  if (status_t status = contacts_.SetTo(contactsPath.String()); status != B_OK) return {contactsPath, status};
-  moveIn_ = settingsOpened == B_OK && settings_.Start(lock_) == B_OK;
-  // The lock is held through a descriptor of its own, and outlives the
-  // file's own descriptor.
-  if (moveIn_) lock_.File().Unset();
-  return {};
+  if (status_t opened = contacts_.SetTo(contactsPath.String()); opened != B_OK) return {contactsPath, opened};
+  if (status == B_OK) status = settings_.Start(lock_);
+  if (status == B_OK) {
+    moveIn_ = true;
+    // The lock is held through a descriptor of its own, and outlives the
+    // file's own descriptor.
+    lock_.File().Unset();
+    return {};
+  }
+  // A settings directory that takes no new file (read-only, immutable,
+  // another user's) while the contacts directory does: new person files are
+  // made in place. Anything else that fails there is a failure of the run.
+  if (status == B_PERMISSION_DENIED || status == B_NOT_ALLOWED || status == B_READ_ONLY_DEVICE) return {};
+  return {settingsPath, status};
 }
 
 void PersonFiles::MakeInPlace() {
@@ -28,12 +36,6 @@ status_t PersonFiles::Write(const char* leaf, const Fill& fill) {
     if (status != B_ENTRY_NOT_FOUND) return status;
   }
   status_t status = WriteNew(leaf, fill);
-  // A move cannot cross volumes, which a bind mount may hide behind one
-  // device number: this and every later file is made in place.
-  if (status == B_CROSS_DEVICE_LINK) {
-    MakeInPlace();
-    status = WriteNew(leaf, fill);
-  }
   // Something came to the name meanwhile: it is written as it is.
   return status == B_FILE_EXISTS ? WriteExisting(leaf, fill) : status;
 }
@@ -58,26 +60,44 @@ status_t PersonFiles::WriteExisting(const char* leaf, const Fill& fill) {
   return status;
 }
 
-// Made whole under a hidden name and moved in without replacing anything,
-// or in place with an exclusive create, which fails for anything there. A
-// file that cannot be completed is removed again: read back, it would be a
-// contact without a name. B_FILE_EXISTS when something is at the name.
 status_t PersonFiles::WriteNew(const char* leaf, const Fill& fill) {
-  RunFile made;
-  status_t status = moveIn_ ? settings_.Make(made, leaf) : made.Make(contacts_, contactsPath_, leaf);
-  if (status == B_OK) status = fill(made.File());
-  if (status != B_OK) return status;
-  if (!moveIn_) {
-    made.Keep();
-    return B_OK;
+  if (moveIn_) {
+    bool settingsHold = true;
+    status_t status = WriteHidden(leaf, fill, &settingsHold);
+    if (settingsHold) return status;
+    // This and every later file is made in place.
+    MakeInPlace();
   }
-  return made.MoveIn(&contacts_, leaf);
+  return WriteInPlace(leaf, fill);
+}
+
+// A file that cannot be completed is removed again: read back, it would be a
+// contact without a name. B_FILE_EXISTS when something is at the name.
+status_t PersonFiles::WriteHidden(const char* leaf, const Fill& fill, bool* settingsHold) {
+  RunFile made;
+  status_t status = settings_.Make(made, leaf);
+  if (status == B_OK) status = fill(made.File());
+  // Files of the settings directory take no attributes (ramfs lists them but
+  // takes none) while the contacts directory's may.
+  if (platform::isUnsupported(status)) *settingsHold = false;
+  if (status == B_OK) status = made.MoveIn(&contacts_, leaf);
+  // A move cannot cross volumes, which a bind mount may hide behind one
+  // device number.
+  if (status == B_CROSS_DEVICE_LINK) *settingsHold = false;
+  return status;
+}
+
+status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
+  RunFile made;
+  status_t status = made.Make(contacts_, contactsPath_, leaf);
+  if (status == B_OK) status = fill(made.File());
+  if (status == B_OK) made.Keep();
+  return status;
 }
 
 Failure PersonFiles::Commit() {
   MakeInPlace();
-  // Whatever a sync of one file would leave out, the volume's takes in; one
-  // that fails leaves every file as written.
-  platform::syncVolume(contactsPath_.String());
+  // Whatever a sync of one file would leave out, the volume's takes in.
+  if (status_t status = platform::syncVolume(contacts_); status != B_OK) return {contactsPath_, status};
   return {};
 }

@@ -26,8 +26,8 @@ class PersonFiles {
   // Opens the contacts directory at contactsPath, and decides how new person
   // files are made: under hidden names in the settings directory at
   // settingsPath, covered by this run's lock there; or, where the settings
-  // directory takes no file of the run's, in place. Most names are taken
-  // already in a contacts directory that was there.
+  // directory refuses new files, in place. Most names are taken already in a
+  // contacts directory that was there.
   Failure Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere);
   // Writes the person file leaf, filled by fill; a file this run made that
   // cannot be completed is removed again. An existing file is locked while
@@ -35,13 +35,21 @@ class PersonFiles {
   // B_INTERRUPTED when an interrupt ended that wait, or the status of what
   // failed.
   status_t Write(const char* leaf, const Fill& fill);
-  // Removes the run's lock once no hidden file of its own is left, and makes
-  // the volume durable.
+  // Removes the run's lock once no hidden file of its own is left, and syncs
+  // the volume, so that every person file written lasts through a power cut;
+  // a failure names the contacts directory.
   Failure Commit();
 
  private:
   status_t WriteExisting(const char* leaf, const Fill& fill);
+  // A file that is not there yet: made whole under a hidden name and moved
+  // in without replacing anything, or made in place with an exclusive
+  // create, which fails for anything there.
   status_t WriteNew(const char* leaf, const Fill& fill);
+  // The hidden way; settingsHold is cleared where the settings directory
+  // cannot hold new person files, which are then made in place.
+  status_t WriteHidden(const char* leaf, const Fill& fill, bool* settingsHold);
+  status_t WriteInPlace(const char* leaf, const Fill& fill);
   // From now on new person files are made in place.
   void MakeInPlace();
 

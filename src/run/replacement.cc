@@ -170,10 +170,14 @@ Failure FileReplacement::Commit() {
   if (status == B_OK && !still) status = B_BUSY;
   if (status == B_OK) status = made_.Replace(path_.String());
   if (status != B_OK) return {path_, status};
-  // The file is in place by now; syncing its directory and its volume only
-  // makes the rename and the file last through a crash, so a failure here
-  // changes nothing for the user.
-  files_.Directory().Sync();
-  platform::syncVolume(directory_.String());
+  return {};
+}
+
+Failure FileReplacement::Sync() {
+  // No fsync commits BFS's journal, and on some file systems none of one
+  // file or directory makes all of it last: the volume's sync does.
+  status_t status = files_.Directory().Sync();
+  if (status == B_OK) status = platform::syncVolume(files_.Directory());
+  if (status != B_OK) return {directory_, status};
   return {};
 }

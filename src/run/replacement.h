@@ -32,9 +32,13 @@ class FileReplacement {
   // Appends the length bytes at bytes to the new file.
   Failure Write(const char* bytes, size_t length);
   // Syncs the new file, makes sure the old file is still the one at the name,
-  // renames the new file over it, then syncs the directory and the volume.
-  // Before the rename, an interrupt stops it with B_INTERRUPTED.
+  // and renames the new file over it. Before the rename, an interrupt stops
+  // it with B_INTERRUPTED.
   Failure Commit();
+  // Once committed, syncs the directory and the volume, so that the rename
+  // and the new file last through a power cut; a failure names the
+  // directory.
+  Failure Sync();
 
   // The path of the file replaced, a link followed, which failures name.
   const BString& Path() const { return path_; }

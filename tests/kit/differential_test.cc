@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/needs.h"
 #include "support/paths.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -266,6 +267,7 @@ std::string shown(const Case& c) {
 }
 
 TEST(DifferentialTest, RandomRootsGiveTheSameOnBothBuilds) {
+  NEEDS_KIT_RUNS();
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
   // The host kit creates files under a umask of its own, 022, as well as the

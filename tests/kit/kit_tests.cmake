@@ -34,6 +34,7 @@ set(kit_excluded
   GimListTest.WriterFailuresLeaveTheOldListAndNoStrayFile
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.ShortWritesStillWriteTheWholeList
+  RunFilesTest.PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem
   GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
@@ -43,11 +44,14 @@ set(kit_excluded
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
   IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
   Runs/InterruptTest.*
+  RootLinksTest.WithoutOpenat2TheRunStopsAndSaysWhy
   InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.* StatusTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests
   TEST_PREFIX "kit."
   TEST_FILTER "-${kit_excluded}"
   DISCOVERY_TIMEOUT 60
-  # A kit run that waits for ever fails instead of holding up the rest.
-  PROPERTIES ENVIRONMENT "ROSTERHOP_KIT_BINARY=${CMAKE_BINARY_DIR}/rosterhop" TIMEOUT 60)
+  # A kit run that waits for ever fails instead of holding up the rest; one
+  # that cannot run the kit's build here ends with the skip status
+  # (kSkippedWhole in tests/support/needs.h).
+  PROPERTIES ENVIRONMENT "ROSTERHOP_KIT_BINARY=${CMAKE_BINARY_DIR}/rosterhop" TIMEOUT 60 SKIP_RETURN_CODE 77)

@@ -121,7 +121,8 @@ int usualErrno(HostCall call) {
   switch (call) {
     case HostCall::Write:
     case HostCall::SetXattr: return ENOSPC;
-    case HostCall::Open: return EMFILE;
+    case HostCall::Open:
+    case HostCall::Dup: return EMFILE;
     case HostCall::Mkdir:
     case HostCall::Rename:
     case HostCall::Link:

@@ -82,6 +82,18 @@ void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snaps
   }
 }
 
+// Whether the run did all its work and failed only to sync it: its output
+// is the whole run's, and its last line on standard error names the
+// target's directory (the list's, or the contacts directory) with a reason a
+// sync gives. Any line before it names a file left behind.
+bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun& whole) {
+  if (run.status != 1 || run.out != whole.out) return false;
+  const std::vector<std::string> lines = linesOf(run.err);
+  const std::regex syncFailure("rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
+                               ": (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+  return !lines.empty() && std::regex_match(lines.back(), syncFailure);
+}
+
 const Contact* sourceContact(const Conversion& c, int32_t uin) {
   for (const Contact& contact : c.source)
     if (contact.uin == uin) return &contact;
@@ -98,7 +110,8 @@ std::vector<std::string> summaryOf(const std::string& out) {
 
 // What standard output says of an ICBM target: every source contact is
 // written whole and counted, or reported by its UIN.
-void checkIcbmReport(const Conversion& c, const ProcessRun& run, const Snapshot& after, const Snapshot& whole) {
+void checkIcbmReport(const Conversion& c, const ProcessRun& run, const Snapshot& after, const WholeRun& wholeRun) {
+  const Snapshot& whole = wholeRun.after;
   std::smatch m;
   if (!std::regex_search(run.out, m, std::regex("\nWrote (\\d+) contacts\n"))) {
     EXPECT_EQ(1, run.status) << "no contact walked, yet success reported";
@@ -112,7 +125,9 @@ void checkIcbmReport(const Conversion& c, const ProcessRun& run, const Snapshot&
     EXPECT_TRUE(sourceContact(c, uin)) << "reported a UIN never read: " << uin;
     EXPECT_TRUE(reported.insert(uin).second) << "reported twice: " << uin;
   }
-  EXPECT_EQ(reported.empty() ? 0 : 1, run.status);
+  if (!failedOnlyToSync(c, run, wholeRun)) {
+    EXPECT_EQ(reported.empty() ? 0 : 1, run.status);
+  }
   // Counts that do not add up have said all there is to say.
   ASSERT_EQ(c.source.size(), wrote + reported.size()) << "a source contact neither written nor reported";
   for (const Contact& contact : c.source) {
@@ -198,8 +213,9 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
                     c.toGim ? std::set<std::string>{"user-2"} : std::set<std::string>{}, faults, run.err);
   checkNothingStray(settingsDir(2), before.targetSettings, after.targetSettings, {"contacts"}, faults, run.err);
 
-  // Success only with the whole conversion.
-  if (run.status == 0) {
+  // Success only with the whole conversion, and a failure to sync only once
+  // all of it is written.
+  if (run.status == 0 || failedOnlyToSync(c, run, whole)) {
     if (c.toGim) {
       EXPECT_TRUE(targetList(after) == targetList(whole.after)) << "success reported, but the list is not the new one";
     } else {
@@ -224,11 +240,11 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
     List is = targetList(after);
     EXPECT_TRUE(is == targetList(before) || is == targetList(whole.after))
         << "list neither old nor new:\n" << is.state.data;
-    if (run.status != 0 && !faults.outLost) {
+    if (run.status != 0 && !faults.outLost && !failedOnlyToSync(c, run, whole)) {
       EXPECT_TRUE(contains(run.out, "Error")) << "failure status without a message";
     }
     return;
   }
   checkPersonFiles(before, after, whole.after);
-  if (!faults.outLost) checkIcbmReport(c, run, after, whole.after);
+  if (!faults.outLost) checkIcbmReport(c, run, after, whole);
 }

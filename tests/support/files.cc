@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -149,4 +151,20 @@ mode_t permissionsOf(const std::string& hostPath) {
   struct stat info {};
   if (stat(hostPath.c_str(), &info) != 0) fail("stat", hostPath);
   return info.st_mode & 07777;
+}
+
+Immutable::Immutable(const std::string& hostPath) : path_(hostPath) { set_ = setFlag(true); }
+
+Immutable::~Immutable() {
+  if (set_) setFlag(false);
+}
+
+bool Immutable::setFlag(bool on) {
+  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return done;
 }

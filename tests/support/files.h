@@ -40,3 +40,22 @@ std::set<std::string> entriesOf(const std::string& hostDir);
 std::set<std::string> everyPathIn(const std::string& hostDir);
 // The permission bits of a host path.
 mode_t permissionsOf(const std::string& hostPath);
+
+// Makes a host file or directory immutable for as long as the object lives,
+// so that nobody, root included, can change or remove it (nor, in a
+// directory, make or remove an entry); set() is false where the file system
+// cannot, or the process may not.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& hostPath);
+  ~Immutable();
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool setFlag(bool on);
+
+  std::string path_;
+  bool set_ = false;
+};

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "support/needs.h"
 
 static const char* kitBinary() {
   const char* binary = std::getenv("ROSTERHOP_KIT_BINARY");
@@ -14,6 +17,22 @@ static const char* kitBinary() {
 }
 
 bool onKitBuild() { return kitBinary() != nullptr; }
+
+// Every test of a run for the kit build runs that build. Without what it
+// needs, the run ends before its tests with CTest's skip status, or fails
+// where ROSTERHOP_NO_SKIPS=1: an environment's skip or failure would still
+// have each test reported as passed or skipped.
+class KitRunsNeeds : public testing::Environment {
+  void SetUp() override {
+    const char* lack = onKitBuild() ? whatKitRunsLack() : nullptr;
+    if (!lack) return;
+    const bool fail = skipsAreFailures();
+    std::printf("needs %s: %s\n", lack, fail ? "ROSTERHOP_NO_SKIPS=1 is set, so this fails" : "skipped");
+    std::fflush(stdout);
+    std::_Exit(fail ? 1 : kSkippedWhole);
+  }
+};
+testing::Environment* const kitRunsNeeds = testing::AddGlobalTestEnvironment(new KitRunsNeeds);
 
 ToolBuild::ToolBuild(const char* ours) : ToolBuild(ours, false) {
   if (!onKitBuild()) return;
@@ -39,7 +58,7 @@ std::vector<std::string> buildCommand(const std::vector<std::string>& args, cons
   std::vector<std::string> argv;
   if (build.rootAtBoot)
     argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
-            "\"$0\" --bind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
+            "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
   if (!under.empty()) argv.push_back(hostProgram(under[0]));
   argv.insert(argv.end(), under.begin() + (under.empty() ? 0 : 1), under.end());
   argv.push_back(build.binary);

@@ -107,7 +107,7 @@ int BNode::Dup() {
     errno = EBADF;
     return -1;
   }
-  return hostCall(HostCall::Dup, fd_, [&] { return fcntl(fd_, F_DUPFD_CLOEXEC, 0); });
+  return hostCall(HostCall::Dup, fd_, [&] { return dup(fd_); });
 }
 
 // The descriptor itself, so that a link's owner is the link's.

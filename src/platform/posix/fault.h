@@ -26,7 +26,7 @@ enum class HostCall {
   Chown,       // fchownat(2)
   Lock,        // flock(2)
   Syncfs,      // syncfs(2)
-  Dup,         // fcntl(2) F_DUPFD_CLOEXEC
+  Dup,         // dup(2)
 };
 
 // What a host call works on: a path (a BeOS path, or a name within an open
