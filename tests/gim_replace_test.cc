@@ -124,9 +124,9 @@ TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
       {"leads to a directory", "lists", "Is a directory"},
       {"leads to a FIFO", "lists/fifo", "Invalid argument"},
       {"loops", "user-2", "Too many levels of symbolic links"},
-      // On Linux an absolute target is a host path, which must lie beneath
-      // the BeOS root; on Haiku's kits the root is the real one.
-      {"leads outside the root", "/etc/hostname", "No such file or directory"},
+      // An absolute target is a BeOS path: the host's file of that name is
+      // not reached, but on Haiku's kits the root is the host's own.
+      {"leads to a host path", "/etc/hostname", "No such file or directory"},
   };
   for (const Row& row : rows) {
     if (row.target[0] == '/' && onKitBuild()) continue;

@@ -34,6 +34,7 @@ struct Row {
   bool fromThenOn;      // and every later one
   const char* ours;     // what our layer's call gives; null: not ours
   const char* kit;      // what the kit's gives; null: as ours
+  const char* kitSyscall = nullptr;  // the kit's host call where it makes another
 };
 
 // Where the fixtures lie: a file system that holds large extended
@@ -114,17 +115,18 @@ int callsBeforeTheMark(const std::string& log, const std::string& syscall) {
   return 0;
 }
 
-// What the probe prints when the row's host call fails under its call.
-std::string answerOf(const char* probe, const Row& row) {
+// What the probe prints when syscall, the row's host call, fails under its
+// call.
+std::string answerOf(const char* probe, const Row& row, const char* syscall) {
   std::string log;
   ToolRun clean = underStrace(probe, row, "", &log);
   if (clean.status != 0) {
     ADD_FAILURE() << "strace and the probe must run (is strace installed?): " << clean.err;
     return "";
   }
-  if (!*row.syscall) return clean.out.substr(0, clean.out.find('\n'));
-  int nth = callsBeforeTheMark(log, row.syscall) + row.nth;
-  std::string inject = row.syscall + ":error="s + row.error + ":when=" + std::to_string(nth) + (row.fromThenOn ? "+" : "");
+  if (!*syscall) return clean.out.substr(0, clean.out.find('\n'));
+  int nth = callsBeforeTheMark(log, syscall) + row.nth;
+  std::string inject = syscall + ":error="s + row.error + ":when=" + std::to_string(nth) + (row.fromThenOn ? "+" : "");
   ToolRun faulted = underStrace(probe, row, inject, &log);
   EXPECT_NE(std::string::npos, log.find("(INJECTED)")) << inject << ": nothing was failed";
   EXPECT_EQ("", faulted.err);
@@ -142,10 +144,11 @@ void checkRows(const std::vector<Row>& rows) {
     SCOPED_TRACE(row.operation + " "s + row.path + " " + row.name + ", " + row.syscall + " " + row.error + " #" +
                  std::to_string(row.nth) + (row.fromThenOn ? " on" : ""));
     if (row.ours) {
-      EXPECT_EQ(row.ours, answerOf(ROSTERHOP_PROBE, row)) << "our layer";
+      EXPECT_EQ(row.ours, answerOf(ROSTERHOP_PROBE, row, row.syscall)) << "our layer";
     }
     if (kitProbe) {
-      EXPECT_EQ(row.kit ? row.kit : row.ours, answerOf(kitProbe, row)) << "Haiku's kits";
+      EXPECT_EQ(row.kit ? row.kit : row.ours, answerOf(kitProbe, row, row.kitSyscall ? row.kitSyscall : row.syscall))
+          << "Haiku's kits";
     }
   }
 }
@@ -184,9 +187,10 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       {"create", "/new", "", "openat", "EACCES", 1, false, "Permission denied", nullptr},
       {"isfile", "/file", "", "newfstatat", "EIO", 1, false, "false", nullptr},
       {"stat", "/file", "", "newfstatat", "EIO", 1, false, "Input/output error", nullptr},
-      {"mkdir", "/new", "", "mkdir", "EACCES", 1, false, "Permission denied", nullptr},
-      {"rename", "/file", "/moved", "rename", "EACCES", 1, false, "Permission denied", nullptr},
-      {"remove", "/file", "", "unlink", "EACCES", 1, false, "Permission denied", nullptr},
+      // Our layer names an entry in its directory, opened on its own.
+      {"mkdir", "/new", "", "mkdirat", "EACCES", 1, false, "Permission denied", nullptr, "mkdir"},
+      {"rename", "/file", "/moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
+      {"remove", "/file", "", "unlinkat", "EACCES", 1, false, "Permission denied", nullptr, "unlink"},
   });
 }
 
@@ -232,9 +236,11 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 }
 
 // An entry set with its links followed names what the last one leads to,
-// as the kernel follows them, up to B_MAX_SYMLINKS of them. Haiku's host
-// kit keeps the name of a linked directory on the way; ours names the
-// directory it leads to.
+// as the kernel follows them. Haiku's host kit follows up to B_MAX_SYMLINKS
+// of them itself, and keeps the name of a linked directory on the way; ours
+// has the kernel follow them as it does for an open (up to 40), so that an
+// entry leads where a file opened by the same path is, and names the
+// directory a link on the way leads to.
 TEST(HostFailureTest, EntriesFollowLinks) {
   NEEDS_STRACE();
   checkRows({
@@ -242,7 +248,7 @@ TEST(HostFailureTest, EntriesFollowLinks) {
       {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},
       {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
       {"follow", "/links/most", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/toomany", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
+      {"follow", "/links/toomany", "/", "", "", 0, false, "/file, parent 0", "Too many levels of symbolic links"},
       {"follow", "/links/loop", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
       {"follow", "/links/dangling", "/", "", "", 0, false, "No such file or directory", nullptr},
       {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there), parent 0", nullptr},

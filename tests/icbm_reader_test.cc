@@ -76,7 +76,7 @@ TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   root.makeDirs(gimDir());
   layPerson(root, "/boot/home/elsewhere", writtenAttrs("Through the link", true));
   ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
-  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(777) + "/556").c_str()));
+  ASSERT_EQ(0, symlink("/boot/home/elsewhere", root.host(contactsDir(777) + "/556").c_str()));
 
   ToolRun run = runTool(toGim, root.dir());
 

@@ -3,8 +3,6 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -333,18 +331,18 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
       {"a link to a file",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.writeFile(victim, "someone's data");
-         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+         ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
        "Too many levels of symbolic links"},
       {"a link to a directory",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.makeDirs(victim);
-         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+         ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
        "Too many levels of symbolic links"},
       {"a dangling link",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
-         ASSERT_EQ(0, symlink(root.host(victim).c_str(), root.host(at).c_str()));
+         ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
        "Too many levels of symbolic links"},
       {"a FIFO",
@@ -404,7 +402,7 @@ TEST(IcbmWriterTest, ContactsDirectoryThatIsALinkToADirectoryIsWrittenInto) {
   TempRoot root;
   root.makeDirs(settingsDir(654321));
   root.makeDirs("/boot/home/elsewhere");
-  ASSERT_EQ(0, symlink(root.host("/boot/home/elsewhere").c_str(), root.host(contactsDir(654321)).c_str()));
+  ASSERT_EQ(0, symlink("/boot/home/elsewhere", root.host(contactsDir(654321)).c_str()));
   root.writeFile(gimList(123456), "o111\tAlice\n");
 
   ToolRun run = runTool(usageExample, root.dir());
@@ -455,37 +453,28 @@ TEST(IcbmWriterTest, WriterRemovesLeftoversOfKilledRunsOnly) {
   EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(root.host(contactsDir(654321) + "/111")));
 }
 
-// A contacts directory on another file system, reached through a link: no
-// new file can be moved in there, so each is made in place.
-TEST(IcbmWriterTest, ContactsOnAnotherFileSystemAreWrittenInPlace) {
-  TempRoot elsewhere(false);
-  const std::string shm = "/dev/shm";
-  struct statfs here {}, there {};
-  if (statfs(elsewhere.dir().c_str(), &here) != 0 || statfs(shm.c_str(), &there) != 0 ||
-      here.f_type == there.f_type)
-    GTEST_SKIP() << "no second file system at " << shm;
-  char pattern[] = "/dev/shm/rosterhop-contacts-XXXXXX";
-  ASSERT_TRUE(mkdtemp(pattern));
-  const std::string away = pattern;
-  if (setxattr(away.c_str(), "user.probe", "1", 1, 0) != 0) {
-    removeTree(away);
-    GTEST_SKIP() << shm << " holds no user attributes";
-  }
+// A contacts directory that is a mount of its own: no new file can be
+// moved in there from the settings directory, so each is made in place.
+TEST(IcbmWriterTest, ContactsOnAnotherMountAreWrittenInPlace) {
+  NEEDS_ROOT("only root may mount the contacts directory on itself");
   TempRoot root;
-  root.makeDirs(settingsDir(654321));
-  ASSERT_EQ(0, symlink(away.c_str(), root.host(contactsDir(654321)).c_str()));
+  root.makeDirs(contactsDir(654321));
   root.writeFile(gimList(123456), "o111\tAlice\nO222\tBob\n");
+  // Bound on itself in a mount namespace of the run's own, where the tool
+  // sees it: the kit build sees the root at /boot.
+  const ToolBuild build(ROSTERHOP_BINARY);
+  const std::string contacts = build.rootAtBoot ? contactsDir(654321) : root.host(contactsDir(654321));
+  const std::vector<std::string> bound = {"unshare", "-m", "/bin/sh", "-c",
+                                          "mount --bind \"$0\" \"$0\" && exec \"$@\"", contacts};
 
-  ToolRun run = runTool(usageExample, root.dir());
-  std::map<std::string, EntryState> written = snapshotDir(away);
-  removeTree(away);
+  ToolRun run = runTool(usageExample, root.dir(), {}, build, bound);
 
   EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "..", 2), run.out);
   EXPECT_EQ("", run.err);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ((std::map<std::string, EntryState>{{"111", {"", writtenAttrs("Alice", true)}},
                                                {"222", {"", writtenAttrs("Bob", false)}}}),
-            written);
+            snapshotDir(root.host(contactsDir(654321))));
   EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
 }
 

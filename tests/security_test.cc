@@ -3,7 +3,6 @@
 // nicknames, UIN fields and entry names never become paths.
 #include <gtest/gtest.h>
 
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +35,7 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::string planted = root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
                                     std::to_string(attempt));
-    ASSERT_EQ(0, symlink(root.host("/boot/home/victim").c_str(), planted.c_str()));
+    ASSERT_EQ(0, symlink("/boot/home/victim", planted.c_str()));
   }
   tool.release();
   EXPECT_EQ(0, tool.wait().status);
@@ -72,7 +71,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     const mode_t oldBits = permissionsOf(root.host(old));
     root.makeDirs(gimDir());
     if (row.linked) {
-      ASSERT_EQ(0, symlink(root.host(old).c_str(), root.host(gimList(2)).c_str()));
+      ASSERT_EQ(0, symlink(old.c_str(), root.host(gimList(2)).c_str()));
     }
     // The new file is made where the list lies, beside the file a link leads to.
     const std::string watched = root.host(old.substr(0, old.rfind('/')));
@@ -104,20 +103,10 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
     char widest[64];
     std::snprintf(widest, sizeof widest, "widest new file mode %o\n", static_cast<unsigned>(oldBits));
     EXPECT_EQ(gimWriting(2, 1) + widest, run.out);
-    EXPECT_EQ("O0\tPrivate\n", root.readFile(gimList(2)));
-    EXPECT_EQ(oldBits, permissionsOf(root.host(gimList(2))));
+    // Where the list lies: the file the link leads to.
+    EXPECT_EQ("O0\tPrivate\n", root.readFile(old));
+    EXPECT_EQ(oldBits, permissionsOf(root.host(old)));
   }
-}
-
-std::set<std::string> everyPath(const std::string& dir) {
-  static std::set<std::string>* paths;
-  std::set<std::string> found;
-  paths = &found;
-  nftw(dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
-    paths->insert(path);
-    return 0;
-  }, 16, FTW_PHYS);
-  return found;
 }
 
 TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
@@ -130,7 +119,7 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   layPerson(root, contactsDir(3) + "/..hidden", writtenAttrs("../../../../victim", true));
   layPerson(root, contactsDir(3) + "/ -6 ..", writtenAttrs("/etc/passwd", false));
   root.makeDirs(contactsDir(2));
-  std::set<std::string> before = everyPath(root.dir());
+  std::set<std::string> before = everyPathIn(root.dir());
 
   ASSERT_EQ(0, runTool({"1", "gim", "to", "2", "icbm"}, root.dir()).status);
   ASSERT_EQ(0, runTool({"3", "icbm", "to", "4", "gim"}, root.dir()).status);
@@ -139,7 +128,7 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
   std::set<std::string> expected = before;
   for (const char* uin : {"0", "7", "-12"}) expected.insert(root.host(contactsDir(2) + "/" + uin));
   expected.insert(root.host(gimList(4)));
-  EXPECT_EQ(expected, everyPath(root.dir()));
+  EXPECT_EQ(expected, everyPathIn(root.dir()));
   std::vector<Contact> written;
   ASSERT_TRUE(parseGimList(root.readFile(gimList(4)), &written));
   EXPECT_EQ(2u, written.size());

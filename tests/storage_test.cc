@@ -330,8 +330,8 @@ TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
 TEST_F(Storage, FailIfExistsNeverOpensWhatIsAlreadyThere) {
   const uint32_t mode = B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS;
   root.writeFile("/boot/home/list", "old list");
-  link(root.host("/boot/home/list"), "/boot/home/toList");
-  link(root.host("/boot/home/planted"), "/boot/home/dangling");
+  link("/boot/home/list", "/boot/home/toList");
+  link("/boot/home/planted", "/boot/home/dangling");
   struct Row {
     const char* name;
     const char* leaf;  // in /boot/home
@@ -397,7 +397,7 @@ TEST_F(Storage, ReadAndWriteMoveOnFromTheStart) {
 TEST_F(Storage, FileOpensWhateverIsThereAndOnlyReadingTellsADirectory) {
   ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0644), 0);
   root.writeFile("/boot/home/list", "abc");
-  link(root.host("/boot/home/list"), "/boot/home/toList");
+  link("/boot/home/list", "/boot/home/toList");
   struct Row {
     const char* name;
     const char* path;
@@ -424,9 +424,9 @@ TEST_F(Storage, FileOpensWhateverIsThereAndOnlyReadingTellsADirectory) {
 TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
   root.writeFile("/boot/home/file", "");
   ASSERT_EQ(mkfifo(root.host("/boot/home/fifo").c_str(), 0600), 0);
-  link(root.host("/boot/home"), "/boot/home/toHome");
-  link(root.host("/boot/home/file"), "/boot/home/toFile");
-  link(root.host("/boot/home/gone"), "/boot/home/dangling");
+  link("/boot/home", "/boot/home/toHome");
+  link("/boot/home/file", "/boot/home/toFile");
+  link("/boot/home/gone", "/boot/home/dangling");
   enum Kind { none, file, directory, symLink, other };
   struct Row {
     const char* path;
@@ -453,8 +453,8 @@ TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
 TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   root.writeFile("/boot/home/file", "");
   writeRaw("/boot/home/file", "nick", cstr + "A");
-  link(root.host("/boot/home/file"), "/boot/home/link");
-  link(root.host("/boot/home/gone"), "/boot/home/dangling");
+  link("/boot/home/file", "/boot/home/link");
+  link("/boot/home/gone", "/boot/home/dangling");
   link("loop", "/boot/home/loop");
   struct Row {
     const char* name;
@@ -870,20 +870,67 @@ TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   EXPECT_EQ(node.Sync(), B_FILE_ERROR);
 }
 
-TEST_F(Storage, PathsLieBeneathTheRootNamedAtEachCall) {
+// The root is read once for a process: a changed ROSTERHOP_ROOT counts only
+// once the layer forgets the root it took, as a new process would.
+TEST_F(Storage, PathsLieBeneathTheRootReadOnce) {
   TempRoot other(false);
   other.writeFile("/only-here", "x");
   EXPECT_EQ(BFile("/only-here", B_READ_ONLY).InitCheck(), B_ENTRY_NOT_FOUND);
   setenv("ROSTERHOP_ROOT", other.dir().c_str(), 1);
+  EXPECT_EQ(BFile("/only-here", B_READ_ONLY).InitCheck(), B_ENTRY_NOT_FOUND);
+  platform::forgetRoot();
   EXPECT_EQ(BFile("/only-here", B_READ_ONLY).InitCheck(), B_OK);
-  // Unset or empty, the root is the host's own "/".
-  for (bool empty : {false, true}) {
-    SCOPED_TRACE(empty ? "empty" : "unset");
-    if (empty) setenv("ROSTERHOP_ROOT", "", 1);
-    else unsetenv("ROSTERHOP_ROOT");
+  // Unset, empty or "/", the root is the host's own.
+  for (const char* host : {static_cast<const char*>(nullptr), "", "/"}) {
+    SCOPED_TRACE(host ? "\"" + std::string(host) + "\"" : "unset");
+    if (host)
+      setenv("ROSTERHOP_ROOT", host, 1);
+    else
+      unsetenv("ROSTERHOP_ROOT");
+    platform::forgetRoot();
     EXPECT_EQ(BFile((other.dir() + "/only-here").c_str(), B_READ_ONLY).InitCheck(), B_OK);
   }
   setenv("ROSTERHOP_ROOT", root.dir().c_str(), 1);
+  platform::forgetRoot();
+}
+
+// The kernel answers EAGAIN where a rename or a mount elsewhere races with
+// its resolution of ".." within the root: an open is tried again, a few
+// times, and then fails as the host says. Any other failure is told at once.
+TEST_F(Storage, AnOpenIsTriedAgainOnlyAFewTimesAndOnlyForEAGAIN) {
+  root.writeFile("/boot/home/list", "list");
+  ASSERT_EQ(BFile("/boot/home/list", B_READ_ONLY).InitCheck(), B_OK);  // the root is open
+  static int refusals, opens, err;
+  platform::setFaultHook([](HostCall call, platform::HostTarget) {
+    if (call != HostCall::Open) return 0;
+    return ++opens <= refusals ? err : 0;
+  });
+  struct Row {
+    const char* name;
+    int err;
+    int refusals;
+    status_t status;
+  };
+  const Row rows[] = {
+      {"a few races", EAGAIN, 3, B_OK},
+      {"races without end", EAGAIN, 1000, B_WOULD_BLOCK},
+      {"a kernel without openat2", ENOSYS, 1000, platform::statusFromErrno(ENOSYS)},
+      {"a sandbox that refuses it", EPERM, 1000, B_NOT_ALLOWED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    refusals = row.refusals;
+    err = row.err;
+    opens = 0;
+    EXPECT_EQ(BFile("/boot/home/list", B_READ_ONLY).InitCheck(), row.status);
+    if (row.status == B_OK) {
+      EXPECT_EQ(opens, row.refusals + 1);
+    } else if (row.err == EAGAIN) {
+      EXPECT_LT(opens, 20) << "tried again without end";
+    } else {
+      EXPECT_EQ(opens, 1);
+    }
+  }
 }
 
 TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
@@ -927,7 +974,12 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
          return BDirectory("/boot/home").GetNextDirents(entries, sizeof entries);
        },
        nullptr},
-      {"stat", HostCall::Stat, ELOOP, B_LINK_LIMIT, [] { return BEntry("/boot/home/list").InitCheck(); }, nullptr},
+      {"stat", HostCall::Stat, ELOOP, B_LINK_LIMIT,
+       [] {
+         struct stat st;
+         return BEntry("/boot/home/list").GetStat(&st);
+       },
+       nullptr},
       {"chmod", HostCall::Chmod, EPERM, B_NOT_ALLOWED,
        [] { return BNode("/boot/home/list").SetPermissions(0600); },
        [&] {
@@ -1083,52 +1135,66 @@ TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
   EXPECT_EQ(end, platform::statusFromErrno(ERANGE));
 }
 
-// Links followed within the root: an absolute target is a host path, which
-// must lie beneath the root and is taken back to a BeOS path; one outside it
-// cannot be reached.
-TEST_F(Storage, EntryFollowsLinksOnlyWithinTheRoot) {
+// Links followed within the root: an absolute target is a BeOS path, and
+// ".." goes no higher than the root; a host path, even one into the root,
+// leads nowhere. An entry followed and a file opened by the same path reach
+// the same file.
+TEST_F(Storage, LinksLeadWithinTheRootOnly) {
   root.writeFile("/boot/home/lists/list", "x");
   root.makeDirs("/boot/home/links");
   TempRoot outside(false);
-  outside.writeFile("/list", "x");
-  link(root.host("/boot/home/lists/list"), "/boot/home/links/absolute");
+  outside.writeFile("/list", "outside");
+  link("/boot/home/lists/list", "/boot/home/links/absolute");
   link("../lists/list", "/boot/home/links/relative");
-  link(outside.host("/list"), "/boot/home/links/outside");
-  link("../../../../../../../../../../../../../..", "/boot/home/links/up");
-  link(root.host("/boot/home/lists"), "/boot/home/dirlink");
+  link("../../../../../../../../boot/home/lists/list", "/boot/home/links/past");
+  link("/boot/home/lists", "/boot/home/dirlink");
   link("../dirlink/list", "/boot/home/links/viadir");
+  link(root.host("/boot/home/lists/list"), "/boot/home/links/hostpath");
+  link(outside.host("/list"), "/boot/home/links/outside");
   struct Row {
     const char* name;
     status_t status;
-    const char* path;  // after SetTo, GetPath's
-    const char* parent;
   };
   const Row rows[] = {
-      {"absolute", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
-      {"relative", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
-      {"viadir", B_OK, "/boot/home/lists/list", "/boot/home/lists"},
-      {"outside", B_ENTRY_NOT_FOUND, nullptr, nullptr},
-      {"up", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"absolute", B_OK},
+      {"relative", B_OK},
+      {"past", B_OK},
+      {"viadir", B_OK},
+      {"hostpath", B_ENTRY_NOT_FOUND},
+      {"outside", B_ENTRY_NOT_FOUND},
   };
+  BDirectory links("/boot/home/links");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string path = std::string("/boot/home/links/") + row.name;
+    BFile file(path.c_str(), B_READ_ONLY);
+    ASSERT_EQ(file.InitCheck(), row.status);
+    // A link in an open directory leads where the same link by path does.
+    BFile inDirectory;
+    EXPECT_EQ(inDirectory.SetTo(&links, row.name, B_READ_ONLY), row.status);
     BEntry entry(path.c_str(), true);
     ASSERT_EQ(entry.InitCheck(), row.status);
+    // Not followed, the entry is the link itself.
+    EXPECT_TRUE(BEntry(path.c_str()).IsSymLink());
     if (row.status != B_OK) continue;
+    char byte = 0;
+    EXPECT_EQ(file.Read(&byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
     EXPECT_TRUE(entry.IsFile());
     BPath resolved;
     ASSERT_EQ(entry.GetPath(&resolved), B_OK);
-    EXPECT_STREQ(resolved.Path(), row.path);
+    EXPECT_STREQ(resolved.Path(), "/boot/home/lists/list");
     EXPECT_STREQ(resolved.Leaf(), "list");
     BDirectory parent;
     ASSERT_EQ(entry.GetParent(&parent), B_OK);
     BEntry again(&parent, "list");
-    EXPECT_EQ(BPath(&again).Path(), std::string(row.path));
-    // Not followed, the entry is the link itself.
-    EXPECT_TRUE(BEntry(path.c_str()).IsSymLink());
+    EXPECT_STREQ(BPath(&again).Path(), "/boot/home/lists/list");
   }
-  BDirectory links("/boot/home/links");
+  EXPECT_EQ(outside.readFile("/list"), "outside");
+  // A directory reached past the root is the root itself.
+  link("../../../../../../..", "/boot/home/links/up");
+  BEntry up("/boot/home/links/up", true);
+  EXPECT_STREQ(BPath(&up).Path(), "/");
   BEntry entry;
   ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
   EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");

@@ -78,7 +78,7 @@ struct CallGroup {
 const std::vector<CallGroup>& callGroups() {
   static const std::vector<CallGroup> groups = {
       {"Stats", {"newfstatat", "fstat", "stat", "lstat", "statx"}},
-      {"Opens", {"openat", "open", "creat", "close"}},
+      {"Opens", {"openat", "openat2", "open", "creat", "close"}},
       {"Attributes",
        {"fgetxattr", "getxattr", "lgetxattr", "fsetxattr", "setxattr", "lsetxattr", "flistxattr", "listxattr",
         "llistxattr", "fremovexattr", "removexattr", "lremovexattr"}},
@@ -182,7 +182,7 @@ bool isName(const std::string& string) { return string.rfind('/', 0) == 0 || str
 
 // What tells one call from another of its kind, from one run to the next:
 // the descriptor or directory it starts from and the first name it is
-// given, a path below the root without the root's own.
+// given, a path of the root's without the root's own.
 std::string identityOf(const Call& call, const std::string& root) {
   std::string first = firstArgument(call.text);
   std::string identity = call.name + "(" + (first.rfind('"', 0) == 0 ? "" : first);
@@ -192,7 +192,8 @@ std::string identityOf(const Call& call, const std::string& root) {
   for (const std::string& string : stringsIn(call.text)) {
     if (!isName(string)) continue;
     if (identity.back() != '(') identity += ", ";
-    identity += "\"" + withoutNumbers(string.rfind(root + "/", 0) == 0 ? string.substr(root.size()) : string) + "\"";
+    const bool inRoot = string.rfind(root, 0) == 0 && (string.size() == root.size() || string[root.size()] == '/');
+    identity += "\"" + withoutNumbers(inRoot ? string.substr(root.size()) : string) + "\"";
     break;
   }
   return identity + ")";
@@ -301,8 +302,8 @@ struct Fault {
 };
 
 // The occurrences to fail of the group's kinds, kind by kind, from the
-// unfaulted run's calls; rootPrefix is how the tool's paths below the BeOS
-// root begin.
+// unfaulted run's calls; rootPrefix is how the tool's first path of the
+// BeOS root begins (on our layer, the root's own, which it opens first).
 std::vector<Fault> chooseFaults(const std::vector<Call>& calls, const CallGroup& group, const std::string& root,
                                 const std::string& rootPrefix, std::mt19937& random) {
   struct Occurrence {
@@ -376,7 +377,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   ASSERT_EQ(0, reference.status) << "the unfaulted run under strace (Debian's strace package) failed:\n"
                                  << reference.out << reference.err;
   const WholeRun whole{takeSnapshot(wholeRoot), reference.out};
-  const std::string rootPrefix = build.rootAtBoot ? "/boot/" : wholeRoot.host("/boot/");
+  const std::string rootPrefix = build.rootAtBoot ? "/boot/" : wholeRoot.dir();
 
   uint32_t seed = chooseSeed();
   std::mt19937 random(seed);

@@ -25,9 +25,7 @@ FileLock::~FileLock() {
 }
 
 status_t FileLock::Take(const char* beosPath) {
-  std::string path;
-  if (status_t status = host::pathOf(beosPath, &path); status != B_OK) return status;
-  int fd = host::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
   return TakeThrough(fd, false);
 }

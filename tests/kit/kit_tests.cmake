@@ -44,6 +44,7 @@ set(kit_excluded
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
   IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
   Runs/InterruptTest.*
+  RootLinksTest.WithoutOpenat2TheRunStopsAndSaysWhy
   InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.* StatusTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests

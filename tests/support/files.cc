@@ -136,6 +136,17 @@ std::set<std::string> entriesOf(const std::string& hostDir) {
   return names;
 }
 
+std::set<std::string> everyPathIn(const std::string& hostDir) {
+  static std::set<std::string>* paths;
+  std::set<std::string> found;
+  paths = &found;
+  nftw(hostDir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
+    paths->insert(path);
+    return 0;
+  }, 16, FTW_PHYS);
+  return found;
+}
+
 mode_t permissionsOf(const std::string& hostPath) {
   struct stat info {};
   if (stat(hostPath.c_str(), &info) != 0) fail("stat", hostPath);

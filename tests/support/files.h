@@ -35,6 +35,9 @@ std::string aclGranting(int owner, int group, int other, uid_t user, int userPer
 
 // The names in a host directory.
 std::set<std::string> entriesOf(const std::string& hostDir);
+// Every host path beneath a directory, the directory's own among them; a
+// link is not followed.
+std::set<std::string> everyPathIn(const std::string& hostDir);
 // The permission bits of a host path.
 mode_t permissionsOf(const std::string& hostPath);
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/posix/host.h"
 #include "support/files.h"
 
 TempRoot::TempRoot(bool useAsRoot) : useAsRoot_(useAsRoot) {
@@ -13,11 +14,16 @@ TempRoot::TempRoot(bool useAsRoot) : useAsRoot_(useAsRoot) {
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = buffer.data();
-  if (useAsRoot_) setenv("ROSTERHOP_ROOT", dir_.c_str(), 1);
+  if (!useAsRoot_) return;
+  setenv("ROSTERHOP_ROOT", dir_.c_str(), 1);
+  platform::forgetRoot();
 }
 
 TempRoot::~TempRoot() {
-  if (useAsRoot_) unsetenv("ROSTERHOP_ROOT");
+  if (useAsRoot_) {
+    unsetenv("ROSTERHOP_ROOT");
+    platform::forgetRoot();
+  }
   try {
     removeTree(dir_);
   } catch (const std::exception& e) {

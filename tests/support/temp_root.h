@@ -9,7 +9,7 @@
 class TempRoot {
  public:
   // Creates the directory; with useAsRoot, ROSTERHOP_ROOT names it for this
-  // process until the object goes.
+  // process until the object goes, and our layer takes it for the root.
   explicit TempRoot(bool useAsRoot = true);
   ~TempRoot();
   TempRoot(const TempRoot&) = delete;

@@ -45,6 +45,7 @@ class BDirectory : public BNode {
 
  private:
   friend class BEntry;
+  friend class BNode;
   // What the paths of the open directory's entries start with: its BeOS path
   // without a final '/' ("" for the root); null when it is not open.
   const std::string* EntryPrefix() const;

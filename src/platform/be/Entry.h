@@ -26,14 +26,13 @@ class BEntry : public BStatable {
   status_t GetStat(struct stat* stat) const override;
 
   // Names path; B_OK when the path's directory exists (the entry itself
-  // need not). With traverse, a final link is followed as the kernel follows
-  // it, and so is a link it leads to, up to B_MAX_SYMLINKS of them
-  // (B_LINK_LIMIT beyond): a relative target from the link's own directory,
-  // an absolute one as a host path, which must lie beneath the root
-  // (B_ENTRY_NOT_FOUND otherwise, as for a path Haiku cannot reach). The
-  // entry then names the last link's target, its directory with every link
-  // followed; a link that leads to nothing gives B_ENTRY_NOT_FOUND. Returns
-  // InitCheck().
+  // need not). With traverse, a final link is followed, and so is every link
+  // it leads to, by the kernel as it follows them for an open: within the
+  // root, an absolute target a BeOS path. The entry then names the last
+  // link's target, as the kernel names it, every link on the way followed; a
+  // link that leads to nothing gives B_ENTRY_NOT_FOUND, a loop B_LINK_LIMIT.
+  // A path that ends in "." or ".." names the directory it leads to.
+  // Returns InitCheck().
   status_t SetTo(const char* path, bool traverse = false);
   // Names path within the open directory dir (an absolute path is taken from
   // the root; no path, or an empty one, names dir itself): a leaf name that
@@ -46,7 +45,8 @@ class BEntry : public BStatable {
   // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256;
   // B_NO_INIT when the entry is not set.
   status_t GetName(char* buffer) const;
-  // Sets path to the entry's path, "." and ".." taken away.
+  // Sets path to the entry's path: its directory as the kernel names it,
+  // every link and ".." on the way resolved, and its name there.
   status_t GetPath(BPath* path) const;
   // Opens dir on the directory the entry is in; B_ENTRY_NOT_FOUND for the
   // root.

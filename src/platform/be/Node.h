@@ -1,7 +1,7 @@
 // Nodes: what a path names, with its typed attributes.
 //
 // Every path is an absolute path of the BeOS file system; on Linux the
-// layer places its root beneath the host directory named by ROSTERHOP_ROOT.
+// layer resolves it within the host directory named by ROSTERHOP_ROOT.
 #pragma once
 
 #include <vector>

@@ -19,8 +19,8 @@ class BPath {
   // B_OK exactly when a path is held.
   status_t InitCheck() const;
 
-  // Holds the path the entry names, "." and ".." and doubled '/' taken away;
-  // B_NO_INIT for an entry not set, B_BAD_VALUE for none.
+  // Holds the path the entry names, as BEntry::GetPath gives it; B_NO_INIT
+  // for an entry not set, B_BAD_VALUE for none.
   status_t SetTo(const BEntry* entry);
   // Holds path, and leaf (relative) after it when given. Normalized (as for
   // an entry, whose directory must then exist) when asked to or when the

@@ -50,13 +50,7 @@ status_t volumeHoldsAttributes(const char* beosPath) {
 
 namespace host {
 
-status_t pathOf(const char* beosPath, std::string* host) {
-  if (!beosPath) return B_BAD_VALUE;
-  host->assign(beosPath);
-  return B_OK;
-}
-
-int open(const char* hostPath, int flags) { return ::open(hostPath, flags); }
+int open(const char* beosPath, int flags) { return ::open(beosPath, flags); }
 
 int flock(int fd, int operation) { return ::flock(fd, operation); }
 

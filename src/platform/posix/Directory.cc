@@ -106,10 +106,11 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
 }
 
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
-  std::string host;
-  status_t status = platform::hostPath(path, &host);
-  if (status != B_OK) return status;
-  status = platform::hostStatus(HostCall::Mkdir, host.c_str(), [&] { return mkdir(host.c_str(), 0777); });
+  platform::EntryDirectory parent(path);
+  status_t status = parent.status;
+  if (status == B_OK)
+    status = platform::hostStatus(HostCall::Mkdir, parent.name.c_str(),
+                                  [&] { return mkdirat(parent.fd, parent.name.c_str(), 0777); });
   if (status == B_OK && dir) status = dir->SetTo(path);
   return status;
 }

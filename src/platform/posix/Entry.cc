@@ -12,9 +12,9 @@
 
 #include <Directory.h>
 #include <Path.h>
-#include <StorageDefs.h>
 #include "platform/posix/host.h"
 
+using platform::EntryDirectory;
 using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
@@ -27,86 +27,36 @@ constexpr size_t maxNameLength = 255;
 // The leaf of a path: what follows its last '/'.
 const char* leafOf(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
 
-// Makes one host call of kind, given the host path of an entry's BeOS path;
+// The path of the entry name in the directory dir.
+std::string joined(const std::string& dir, const std::string& name) { return (dir == "/" ? "" : dir) + "/" + name; }
+
+// Makes one host call of kind on the entry at path, named in its directory;
 // an entry that is not set is not looked for.
 template <typename Call>
-status_t onHostPath(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
+status_t onEntry(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
   if (entryStatus != B_OK) return entryStatus;
-  std::string host;
-  status_t status = platform::hostPath(path.c_str(), &host);
+  EntryDirectory dir(path.c_str());
+  if (dir.status != B_OK) return dir.status;
+  return hostStatus(kind, dir.name.c_str(), [&] { return call(dir.fd, dir.name.c_str()); });
+}
+
+// Moves the entry from in the directory fromDir to the name to in toDir.
+// Without clobber the file system refuses to replace anything in the same
+// step; one that cannot do that gets a link at the new name, which fails for
+// anything there, and the old name is removed after it.
+status_t moveEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
+  const unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
+  if (hostCall(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, flags); }) == 0) return B_OK;
+  if (clobber || (errno != EINVAL && errno != ENOSYS)) return statusFromErrno(errno);
+  status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); });
   if (status != B_OK) return status;
-  return hostStatus(kind, host.c_str(), [&] { return call(host.c_str()); });
-}
-
-// Splits an absolute path at its last '/' into its directory ("/" for an
-// entry of the root) and its leaf.
-void splitPath(const std::string& path, std::string* dir, std::string* leaf) {
-  size_t slash = path.rfind('/');
-  *dir = slash == 0 ? "/" : path.substr(0, slash);
-  *leaf = path.substr(slash + 1);
-}
-
-// Stats what a BeOS path names; follow says whether a final link is followed.
-status_t statPath(const std::string& path, struct stat* st, bool follow) {
-  return onHostPath(B_OK, path, HostCall::Stat,
-                    [&](const char* host) { return follow ? stat(host, st) : lstat(host, st); });
-}
-
-// Moves the host path from to the name to within the directory toDir (or
-// to the host path to when toDir is AT_FDCWD). Without clobber the file
-// system refuses to replace anything in the same step; one that cannot do
-// that gets a link at the new name, which fails for anything there, and the
-// old name is removed after it.
-status_t moveHostPath(const char* from, int toDir, const char* to, bool clobber) {
-  if (clobber)
-    return hostStatus(HostCall::Rename, from,
-                      [&] { return toDir == AT_FDCWD ? rename(from, to) : renameat(AT_FDCWD, from, toDir, to); });
-  if (hostCall(HostCall::Rename, from, [&] { return renameat2(AT_FDCWD, from, toDir, to, RENAME_NOREPLACE); }) == 0)
-    return B_OK;
-  if (errno != EINVAL && errno != ENOSYS) return statusFromErrno(errno);
-  status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(AT_FDCWD, from, toDir, to, 0); });
-  if (status != B_OK) return status;
-  status = hostStatus(HostCall::Unlink, from, [&] { return unlink(from); });
+  status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
   // Not moved after all: the new name goes again, so the entry stays where it was.
   if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
   return status;
 }
 
-// Whether the BeOS path dir is a directory; a link to one serves as one, as
-// it does on the host.
-status_t checkDirectory(const std::string& dir) {
-  struct stat st;
-  status_t status = statPath(dir, &st, true);
-  if (status == B_OK && !S_ISDIR(st.st_mode)) status = statusFromErrno(ENOTDIR);
-  return status;
-}
-
-// Where the link leaf in the directory hostDir (a host path) leads, as the
-// BeOS directory and leaf of its target: a relative target is taken from
-// hostDir, an absolute one is a host path. Its directory is followed to the
-// end and must lie beneath the root (B_ENTRY_NOT_FOUND otherwise).
-status_t followLink(const std::string& hostDir, const std::string& leaf, std::string* dir, std::string* next) {
-  const std::string link = hostDir + "/" + leaf;
-  char target[B_PATH_NAME_LENGTH];
-  ssize_t size = hostCall(HostCall::ReadLink, link.c_str(), [&] { return readlink(link.c_str(), target, sizeof target); });
-  if (size < 0) return statusFromErrno(errno);
-  if (static_cast<size_t>(size) >= sizeof target) return B_NAME_TOO_LONG;
-  std::string to(target, static_cast<size_t>(size));
-  if (to.empty() || to[0] != '/') to = hostDir + "/" + to;
-  std::string toDir, toLeaf, beos;
-  splitPath(to, &toDir, &toLeaf);
-  // A target that ends in a directory's own name is that directory.
-  const bool wholeDirectory = toLeaf.empty() || toLeaf == "." || toLeaf == "..";
-  status_t status = platform::beosPathOf(wholeDirectory ? to : toDir, &beos);
-  if (status != B_OK) return status;
-  if (wholeDirectory) {
-    splitPath(beos, dir, next);
-  } else {
-    *dir = std::move(beos);
-    *next = std::move(toLeaf);
-  }
-  return B_OK;
-}
+bool isDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 }  // namespace
 
@@ -124,34 +74,33 @@ BEntry& BEntry::operator=(const BEntry& entry) = default;
 
 status_t BEntry::SetTo(const char* path, bool traverse) {
   Unset();
-  std::string host;
-  status_t status = platform::hostPath(path, &host);
-  if (status != B_OK) return status_ = status;
-  std::string dir, leaf;
-  splitPath(path, &dir, &leaf);
-  for (int links = 0;;) {
-    if (leaf.size() > maxNameLength) return status_ = B_NAME_TOO_LONG;
-    // The entry itself need not exist, but the directory it would be in must.
-    if ((status = checkDirectory(dir)) != B_OK) return status_ = status;
-    if (!traverse) break;
-    std::string hostDir;
-    if ((status = platform::hostPath(dir.c_str(), &hostDir)) != B_OK) return status_ = status;
+  // The entry itself need not exist, but the directory it would be in must.
+  EntryDirectory dir(path);
+  if (dir.status != B_OK) return status_ = dir.status;
+  if (dir.name.size() > maxNameLength) return status_ = B_NAME_TOO_LONG;
+  // "." and ".." name a directory whose own name only the kernel knows, and
+  // so does a link followed.
+  bool resolve = isDots(dir.name.c_str());
+  if (!resolve && traverse) {
     struct stat st;
-    status = statPath(dir == "/" ? "/" + leaf : dir + "/" + leaf, &st, false);
-    // Nothing there is an entry still, unless a link led there.
-    if (status == B_ENTRY_NOT_FOUND && links == 0) break;
-    if (status != B_OK) return status_ = status;
-    if (!S_ISLNK(st.st_mode)) break;
-    if (++links > B_MAX_SYMLINKS) return status_ = B_LINK_LIMIT;
-    if ((status = followLink(hostDir, leaf, &dir, &leaf)) != B_OK) return status_ = status;
-    path = nullptr;
+    status_t status = hostStatus(HostCall::Stat, dir.name.c_str(),
+                                 [&] { return fstatat(dir.fd, dir.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); });
+    // Nothing there is an entry still.
+    if (status != B_OK && status != B_ENTRY_NOT_FOUND) return status_ = status;
+    resolve = status == B_OK && S_ISLNK(st.st_mode);
   }
-  // A path that no link changed is kept as it was given.
-  if (path)
-    path_ = path;
-  else
-    path_ = dir == "/" ? "/" + leaf : dir + "/" + leaf;
-  return status_ = B_OK;
+  if (!resolve) {
+    path_ = joined(dir.path, dir.name);
+    return status_ = B_OK;
+  }
+  // The kernel follows the link, and every link it leads to, within the
+  // root; one that leads to nothing gives B_ENTRY_NOT_FOUND.
+  int fd = platform::openInRoot(path, O_PATH);
+  if (fd < 0) return status_ = statusFromErrno(errno);
+  status_t status = platform::pathOfDescriptor(fd, &path_);
+  hostCall(HostCall::Close, fd, [&] { return close(fd); });
+  if (status != B_OK) path_.clear();
+  return status_ = status;
 }
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
@@ -162,9 +111,9 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
   // No name at all names the directory itself.
   if (!path || !*path) return SetTo(prefix->empty() ? "/" : prefix->c_str(), traverse);
   std::string beos = *prefix + "/" + path;
-  // Only a leaf lies in the open directory itself; a longer path, or a link
-  // to follow, is looked at as any other.
-  if (traverse || std::strchr(path, '/')) return SetTo(beos.c_str(), traverse);
+  // Only a name lies in the open directory itself; a longer path, a link
+  // to follow or a name of dots is looked at as any other.
+  if (traverse || std::strchr(path, '/') || isDots(path)) return SetTo(beos.c_str(), traverse);
   if (std::strlen(path) > maxNameLength) return status_ = B_NAME_TOO_LONG;
   path_ = std::move(beos);
   return status_ = B_OK;
@@ -185,7 +134,8 @@ bool BEntry::Exists() const {
 status_t BEntry::GetStat(struct stat* st) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!st) return B_BAD_VALUE;
-  return statPath(path_, st, false);
+  return onEntry(B_OK, path_, HostCall::Stat,
+                 [&](int dir, const char* name) { return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
 }
 
 status_t BEntry::GetName(char* buffer) const {
@@ -200,10 +150,10 @@ status_t BEntry::Rename(const char* path, bool clobber) {
   if (status_ != B_OK) return B_NO_INIT;
   // A relative path is taken within the entry's own directory.
   std::string target = *path == '/' ? path : path_.substr(0, path_.rfind('/') + 1) + path;
-  std::string from, to;
-  status_t status = platform::hostPath(path_.c_str(), &from);
-  if (status == B_OK) status = platform::hostPath(target.c_str(), &to);
-  if (status == B_OK) status = moveHostPath(from.c_str(), AT_FDCWD, to.c_str(), clobber);
+  EntryDirectory from(path_.c_str());
+  EntryDirectory to(target.c_str());
+  status_t status = from.status != B_OK ? from.status : to.status;
+  if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), to.fd, to.name.c_str(), clobber);
   if (status == B_OK) path_ = std::move(target);
   return status;
 }
@@ -214,10 +164,12 @@ status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
   if (!prefix) return B_BAD_VALUE;
   if (!path) path = leafOf(path_);
   if (*path == '/') return Rename(path, clobber);
+  // A longer path than a name is moved to as any other.
+  if (std::strchr(path, '/')) return Rename((*prefix + "/" + path).c_str(), clobber);
   // Within the open directory: only the name is looked up there.
-  std::string from;
-  status_t status = platform::hostPath(path_.c_str(), &from);
-  if (status == B_OK) status = moveHostPath(from.c_str(), dir->fd_, path, clobber);
+  EntryDirectory from(path_.c_str());
+  status_t status = from.status;
+  if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), dir->fd_, path, clobber);
   if (status == B_OK) path_ = *prefix + "/" + path;
   return status;
 }
@@ -231,27 +183,25 @@ status_t BEntry::GetPath(BPath* path) const {
 status_t BEntry::GetParent(BDirectory* dir) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!dir) return B_BAD_VALUE;
-  std::string parent, leaf;
-  splitPath(path_, &parent, &leaf);
   if (path_ == "/") return B_ENTRY_NOT_FOUND;
-  return dir->SetTo(parent.c_str());
+  const size_t slash = path_.rfind('/');
+  return dir->SetTo(slash == 0 ? "/" : path_.substr(0, slash).c_str());
 }
 
 status_t BEntry::Remove() {
-  return onHostPath(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
-                    [](const char* host) { return unlink(host); });
+  return onEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
+                 [](int dir, const char* name) { return unlinkat(dir, name, 0); });
 }
 
-// By path, a final link itself, as the entry names it. An entry not set
+// By name, a final link itself, as the entry names it. An entry not set
 // gives B_FILE_ERROR, as Haiku's.
 status_t BEntry::ChangeOwner(uid_t owner, gid_t group) {
-  return onHostPath(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chown,
-                    [&](const char* host) { return lchown(host, owner, group); });
+  return onEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chown,
+                 [&](int dir, const char* name) { return fchownat(dir, name, owner, group, AT_SYMLINK_NOFOLLOW); });
 }
 
 // A link's own bits cannot change on Linux, and the host says so.
 status_t BEntry::ChangePermissions(mode_t permissions) {
-  return onHostPath(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chmod, [&](const char* host) {
-    return fchmodat(AT_FDCWD, host, permissions, AT_SYMLINK_NOFOLLOW);
-  });
+  return onEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chmod,
+                 [&](int dir, const char* name) { return fchmodat(dir, name, permissions, AT_SYMLINK_NOFOLLOW); });
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include <Directory.h>
@@ -14,6 +15,23 @@ using platform::hostCall;
 using platform::hostStatus;
 using platform::HostCall;
 using platform::statusFromErrno;
+
+namespace {
+
+// Opens path within the open directory dirFd, whose BeOS path is prefix. A
+// name in it is opened there, which spares the host a walk down every
+// directory on the way for each file in it. A longer path, or a final link
+// to follow, is resolved from the root as any other path, so that a link's
+// absolute target is a BeOS path here too.
+int openInDirectory(int dirFd, const std::string& prefix, const char* path, int flags) {
+  if (!std::strchr(path, '/') && std::strcmp(path, ".") != 0 && std::strcmp(path, "..") != 0) {
+    int fd = hostCall(HostCall::Open, path, [&] { return openat(dirFd, path, flags | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    if (fd >= 0 || errno != ELOOP || (flags & O_NOFOLLOW) != 0) return fd;
+  }
+  return platform::openInRoot((prefix + "/" + path).c_str(), flags);
+}
+
+}  // namespace
 
 BNode::BNode() = default;
 
@@ -57,19 +75,10 @@ void BNode::Unset() {
 
 status_t BNode::OpenPath(const BDirectory* dir, const char* path, int flags) {
   Unset();
-  // A relative path is looked up from dir's own descriptor, which spares the
-  // host a walk down every directory on the way for each file in it.
-  int base = AT_FDCWD;
-  std::string host;
-  if (dir) {
-    const BNode* directory = dir;
-    base = directory->fd_;
-    if (base < 0) return status_ = B_BAD_VALUE;
-  } else if (status_t mapped = platform::hostPath(path, &host); mapped != B_OK) {
-    return status_ = mapped;
-  }
-  const char* target = dir ? path : host.c_str();
-  int fd = hostCall(HostCall::Open, target, [&] { return openat(base, target, flags | O_CLOEXEC, 0666); });
+  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  if (dir && !prefix) return status_ = B_BAD_VALUE;
+  int fd = dir ? openInDirectory(static_cast<const BNode*>(dir)->fd_, *prefix, path, flags)
+               : platform::openInRoot(path, flags);
   if (fd < 0) return status_ = statusFromErrno(errno);
   fd_ = fd;
   return status_ = B_OK;

@@ -2,28 +2,13 @@
 #include <Path.h>
 
 #include <string>
+#include <utility>
 
 #include <Entry.h>
 #include <StorageDefs.h>
+#include "platform/posix/host.h"
 
 namespace {
-
-// path without ".", ".." (the root's own is the root) and empty parts.
-std::string normalized(const std::string& path) {
-  std::string out;
-  for (size_t start = 0; start <= path.size();) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      out.erase(out.empty() ? 0 : out.rfind('/'));
-    } else if (!part.empty() && part != ".") {
-      out += "/" + part;
-    }
-    start = end + 1;
-  }
-  return out.empty() ? "/" : out;
-}
 
 // Whether the text must be normalized to be a path: not absolute, a final
 // '/', or a part that is empty, "." or "..".
@@ -55,7 +40,15 @@ status_t BPath::SetTo(const BEntry* entry) {
   Unset();
   if (!entry) return B_BAD_VALUE;
   if (entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
-  path_ = normalized(entry->path_);
+  // The entry's directory as the kernel names it, every link and ".." on
+  // the way resolved within the root, then the entry's name in it.
+  platform::EntryDirectory dir(entry->path_.c_str());
+  std::string path;
+  status_t status = dir.status;
+  if (status == B_OK) status = platform::pathOfDescriptor(dir.fd, &path);
+  if (status != B_OK) return status_ = status;
+  if (dir.name != ".") path.append(path == "/" ? "" : "/").append(dir.name);
+  path_ = std::move(path);
   return status_ = B_OK;
 }
 

@@ -6,34 +6,35 @@ namespace platform {
 
 // Every kind of host call the layer makes.
 enum class HostCall {
-  Open,        // open(2), openat(2)
+  Open,        // openat(2), openat2(2)
   Close,       // close(2)
   Read,        // read(2)
   Write,       // write(2)
   Fsync,       // fsync(2)
-  Stat,        // fstat(2), lstat(2), stat(2), realpath(3)
-  ReadLink,    // readlink(2)
-  Rename,      // rename(2), renameat2(2)
-  Link,        // link(2)
-  Unlink,      // unlink(2)
-  Mkdir,       // mkdir(2)
+  Stat,        // fstat(2), fstatat(2)
+  ReadLink,    // readlink(2) of /proc/self/fd
+  Rename,      // renameat2(2)
+  Link,        // linkat(2)
+  Unlink,      // unlinkat(2)
+  Mkdir,       // mkdirat(2)
   ReadDir,     // reading the next directory entry
   GetXattr,    // fgetxattr(2)
   ListXattr,   // flistxattr(2)
   SetXattr,    // fsetxattr(2)
   RemoveXattr, // fremovexattr(2)
-  Chmod,       // fchmod(2)
-  Chown,       // fchown(2)
+  Chmod,       // fchmod(2), fchmodat(2)
+  Chown,       // fchownat(2)
   Lock,        // flock(2)
   Syncfs,      // syncfs(2)
   Dup,         // dup(2)
 };
 
-// What a host call works on: a host path, or an open descriptor. A fault
-// can then name the operation ("the sync of the new list") rather than a
-// position among calls of its kind, which any added call would shift.
+// What a host call works on: a path (a BeOS path, or a name within an open
+// directory), or an open descriptor. A fault can then name the operation
+// ("the sync of the new list") rather than a position among calls of its
+// kind, which any added call would shift.
 struct HostTarget {
-  HostTarget(const char* hostPath) : path(hostPath) {}
+  HostTarget(const char* name) : path(name) {}
   HostTarget(int descriptor) : fd(descriptor) {}
   const char* path = nullptr;
   int fd = -1;

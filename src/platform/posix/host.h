@@ -21,15 +21,45 @@ int errnoFromStatus(status_t status);
 // Set by setFaultHook; null in the tool as shipped.
 extern FaultHook faultHook;
 
-// The host path of an absolute BeOS path: $ROSTERHOP_ROOT (read anew on
-// every call; the host's "/" when unset or empty) followed by the path.
-// B_BAD_VALUE for a null or relative path, B_ENTRY_NOT_FOUND for "".
+// The BeOS root is the host directory named by ROSTERHOP_ROOT, read once
+// for the process (the host's "/" when unset or empty) and opened once.
+// Every path by name is resolved within it by the kernel (openat2 with
+// RESOLVE_IN_ROOT, Linux 5.6 and later): a link's absolute target is a BeOS
+// path, ".." goes no higher than the root, and nothing outside it is
+// reached. With the host's "/" as the root, plain calls serve.
+
+// A BeOS path given to the calls below is absolute: a null or relative one
+// gives B_BAD_VALUE (EINVAL where errno tells), and "" B_ENTRY_NOT_FOUND
+// (ENOENT).
+
+// The host path of a BeOS path, as a user would look for it: the root's
+// host path followed by the path.
 status_t hostPath(const char* beosPath, std::string* host);
-// The BeOS path of the host path host, which is read with every link on
-// the way followed, as the host's kernel follows them: B_ENTRY_NOT_FOUND
-// when it leads outside the root, which a BeOS path cannot reach, and the
-// host's status when it cannot be followed.
-status_t beosPathOf(const std::string& host, std::string* beosPath);
+// Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
+// with mode 0666 less the umask: the descriptor, or -1 with errno set.
+int openInRoot(const char* beosPath, int flags);
+// The BeOS path of what the descriptor is open on, as the kernel names it,
+// every link on the way followed: B_ENTRY_NOT_FOUND when that lies outside
+// the root.
+status_t pathOfDescriptor(int fd, std::string* beosPath);
+// Forgets the root, so that the next call reads ROSTERHOP_ROOT again: for
+// tests, which lay a root of their own for each case in one process.
+void forgetRoot();
+
+// The directory that holds the entry at a BeOS path, open so that the
+// entry is named in it with an *at call; status is B_OK, or that of what
+// failed. Final '/'s are no part of the entry's name; the root's is ".".
+struct EntryDirectory {
+  explicit EntryDirectory(const char* beosPath);
+  ~EntryDirectory();
+  EntryDirectory(const EntryDirectory&) = delete;
+  EntryDirectory& operator=(const EntryDirectory&) = delete;
+
+  std::string path;  // as given ("/" for the root's entries)
+  std::string name;
+  int fd = -1;
+  status_t status;
+};
 
 // Calls call, telling a call that takes a bool (one that can be made
 // shorter) whether the fault seam wants it shortened.

@@ -29,21 +29,21 @@ std::string reasonOf(status_t status) {
   return std::strerror(err != 0 ? err : status);
 }
 
+// Opened for reading: a descriptor that only names a file lists no
+// attributes.
 status_t volumeHoldsAttributes(const char* beosPath) {
-  std::string host;
-  if (status_t status = hostPath(beosPath, &host); status != B_OK) return status;
-  if (hostCall(HostCall::ListXattr, host.c_str(), [&] { return listxattr(host.c_str(), nullptr, 0); }) >= 0)
-    return B_OK;
-  return errno == ENOTSUP ? B_NOT_SUPPORTED : statusFromErrno(errno);
+  int fd = openInRoot(beosPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return statusFromErrno(errno);
+  status_t status = B_OK;
+  if (hostCall(HostCall::ListXattr, fd, [&] { return flistxattr(fd, nullptr, 0); }) < 0)
+    status = errno == ENOTSUP ? B_NOT_SUPPORTED : statusFromErrno(errno);
+  host::close(fd);
+  return status;
 }
 
 namespace host {
 
-status_t pathOf(const char* beosPath, std::string* host) { return hostPath(beosPath, host); }
-
-int open(const char* hostPath, int flags) {
-  return hostCall(HostCall::Open, hostPath, [&] { return ::open(hostPath, flags); });
-}
+int open(const char* beosPath, int flags) { return openInRoot(beosPath, flags); }
 
 int flock(int fd, int operation) {
   return hostCall(HostCall::Lock, fd, [&] { return ::flock(fd, operation); });
