@@ -1,4 +1,4 @@
-// The Gim-ICQ contact list: one text file a UIN, a line a contact.
+// The Gim-ICQ contact list: one text file per UIN, one line per contact.
 #pragma once
 
 #include "run/outcome.h"

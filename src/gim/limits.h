@@ -11,7 +11,7 @@
 #include <cstddef>
 
 struct ListLimits {
-  int32_t lineBytes;       // the longest line a text holds, its line feed included
+  int32_t lineBytes;       // the longest line a BString may hold, its line feed included
   size_t chunkBytes;       // the bytes the reader reads at once
   double reservedRecords;  // the most records the table is sized for ahead
   size_t batchBytes;       // the bytes of lines the writer gathers for one write

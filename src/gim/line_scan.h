@@ -89,6 +89,6 @@ inline uint64_t eightDigits(uint32_t value) {
 }
 
 // The bytes a buffer that lines are scanned in needs after the byte that
-// stops a scan: a scan loads a whole word at a byte it has not yet looked at,
-// so up to wordSize - 1 bytes past that stop.
+// stops a scan: a scan loads a whole word at a byte it has not yet read, so
+// up to wordSize - 1 bytes past that stop.
 constexpr size_t scanSlack = wordSize;

@@ -37,8 +37,8 @@ int32_t fieldUin(std::string_view field, int32_t& notify) {
   return convertUin(uin.c_str());
 }
 
-// Whether the text from start to end leaves room for its line feed in a
-// text: a line that does not fit must stop the run rather than be lost.
+// Whether the line from start to end, with its line feed, fits in a
+// BString: a line too long to hold stops the run rather than being lost.
 bool lineFits(const char* start, const char* end) {
   return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes);
 }
@@ -54,7 +54,7 @@ const char* nextStop(const char* p) {
     }
     p += firstMarked(marks);
     if (*p == '\t' || *p == '\n' || *p == '\0') return p;
-    ++p;  // another control byte: text
+    ++p;  // another control byte, which belongs to the run
   }
 }
 
@@ -78,25 +78,25 @@ const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
   return p;
 }
 
-// Appends bytes that hold no NUL, copied into the text's buffer: the scan
-// has found where they end, and Append would look for a NUL among them
-// again. False when there is no memory for them (the Be API's text then
-// gives no buffer and is left as it was).
-bool appendText(BString& text, const char* bytes, int32_t length) {
+// Appends length bytes that hold no NUL to string, copied into its buffer:
+// the scan has found where they end, and Append would search them for a NUL
+// again. False when there is no memory for them (the Be API's BString then
+// gives no buffer and stays as it was).
+bool appendBytes(BString& string, const char* bytes, int32_t length) {
   if (length == 0) return true;
-  const int32_t start = text.Length();
-  char* buffer = text.LockBuffer(start + length);
+  const int32_t start = string.Length();
+  char* buffer = string.LockBuffer(start + length);
   if (!buffer) return false;
   std::memcpy(buffer + start, bytes, static_cast<size_t>(length));
-  text.UnlockBuffer(start + length);
+  string.UnlockBuffer(start + length);
   return true;
 }
 
-// Stores the contact of the line at line, whose text ends at its first line
-// feed or NUL and which has scanSlack bytes after that end: an empty text
+// Stores the contact of the line at line, which ends at its first line feed
+// or NUL and has scanSlack bytes in its buffer after that end; an empty line
 // holds no contact. The UIN field runs up to the first tab and the nickname
 // is the rest with every further tab removed; a line without a tab is all
-// UIN field. Counts a stored contact in counter and returns where the text
+// UIN field. Counts a stored contact in counter and returns where the line
 // ends, or null when the nickname could not be held.
 const char* storeLine(const char* line, int& counter) {
   int32_t uin = 0;
@@ -114,13 +114,13 @@ const char* storeLine(const char* line, int& counter) {
   while (*tab == '\t') {
     const char* from = tab + 1;
     tab = nextStop(from);
-    if (!appendText(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
+    if (!appendBytes(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
   }
   return tab;
 }
 
-// Makes room in the table for the whole list, judged from the lines of its
-// first chunk, so that a large table is not copied (and held twice) as it
+// Reserves records in the table for the whole list, judged from the lines of
+// its first chunk, so that a large table is not copied (and held twice) as it
 // grows. A guess is never taken for more than a set number of records, so
 // that a huge or sparse file cannot ask for more memory than any machine has.
 // Real lines are at least 8 bytes long (flag, five digits, tab, line
@@ -140,10 +140,10 @@ void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
 // it is whole, so that no more than the table and about one chunk are held at
 // once. Lines end at each line feed; a final line without one is read too.
 // The start of a line that a chunk cuts is moved to the front of the buffer
-// and the next chunk is read after it; of that start only its text is kept,
-// up to and with its first NUL. The number of contacts, or a negative status
-// when the list cannot be read whole, and B_NO_MEMORY for a line too long to
-// hold.
+// and the next chunk is read after it; since a NUL ends a nickname, only the
+// start's bytes up to and with its first NUL are kept. The number of
+// contacts, or a negative status when the list cannot be read whole, and
+// B_NO_MEMORY for a line too long to hold.
 int readLines(BFile& file) {
   off_t fileSize = 0;
   file.GetSize(&fileSize);
@@ -166,7 +166,8 @@ int readLines(BFile& file) {
     for (const char* end; start < wholeEnd; start = end + 1) {
       end = storeLine(start, counter);
       if (!end || !lineFits(start, end)) return B_NO_MEMORY;
-      if (*end != '\n')  // a NUL ended the text
+      // A NUL ended the nickname; the line runs on to its line feed.
+      if (*end != '\n')
         end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
     const char* nul = static_cast<const char*>(std::memchr(start, '\0', static_cast<size_t>(stop - start)));

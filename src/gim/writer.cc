@@ -19,7 +19,7 @@ namespace {
 // The longest flag, UIN and tab a line starts with, and its line feed.
 constexpr int32_t longestFrame = static_cast<int32_t>(sizeof "O-2147483648\t\n") - 1;
 
-// Whether the line of contact, its line feed included, fits in a text.
+// Whether the line of contact, its line feed included, fits in a BString.
 bool lineFits(const person& contact) {
   if (contact.name.Length() <= listLimits.lineBytes - longestFrame) return true;
   BString frame;
@@ -27,20 +27,20 @@ bool lineFits(const person& contact) {
   return contact.name.Length() <= listLimits.lineBytes - frame.Length();
 }
 
-// Whether any of the length bytes at text is below 11, a word at a time:
-// most nicknames hold no tab or line feed and need no closer look. The part
-// short of a word at the end is looked at as the word that ends the text.
-bool holdsByteBelow11(const char* text, int32_t length) {
+// Whether any of the length bytes at bytes is below 11, a word at a time:
+// most nicknames hold no tab or line feed, and need no byte-by-byte pass.
+// The bytes short of a word at the end are read as the last word of all.
+bool holdsByteBelow11(const char* bytes, int32_t length) {
   const int32_t word = static_cast<int32_t>(wordSize);
   if (length < word) {
     for (int32_t at = 0; at < length; ++at)
-      if (static_cast<unsigned char>(text[at]) < 11) return true;
+      if (static_cast<unsigned char>(bytes[at]) < 11) return true;
     return false;
   }
   // The first word and the last, which overlap for up to 16 bytes, the
   // usual nickname; a longer one has words in between.
-  uint64_t marks = bytesBelow11(loadWord(text)) | bytesBelow11(loadWord(text + length - word));
-  for (int32_t at = word; at + word < length; at += word) marks |= bytesBelow11(loadWord(text + at));
+  uint64_t marks = bytesBelow11(loadWord(bytes)) | bytesBelow11(loadWord(bytes + length - word));
+  for (int32_t at = word; at + word < length; at += word) marks |= bytesBelow11(loadWord(bytes + at));
   return marks != 0;
 }
 
@@ -59,12 +59,12 @@ constexpr int32_t uinStoreBytes = static_cast<int32_t>(sizeof "-2147483648") - 1
 // Writes uin in decimal at out and gives the end of its digits. A positive
 // UIN, the usual kind, is made eight digits at a time in a word; the up to
 // seven bytes stored after its digits are left for the rest of the line to
-// overwrite, so out must have room for uinStoreBytes.
+// overwrite, so the buffer at out must hold uinStoreBytes.
 char* putUin(char* out, int32_t uin) {
   if (uin <= 0) return std::to_chars(out, out + uinStoreBytes, uin).ptr;
   auto value = static_cast<uint32_t>(uin);
   constexpr uint64_t zeros = 0x3030303030303030ull;
-  static_assert(2 + wordSize <= uinStoreBytes, "two digits and a word fit in putUin's room");
+  static_assert(2 + wordSize <= uinStoreBytes, "two digits and a word fit in what putUin may store");
   if (value >= 100000000) {  // nine or ten digits: the first one or two, then eight
     out = std::to_chars(out, out + 2, value / 100000000).ptr;
     storeWord(out, eightDigits(value % 100000000) + zeros);
@@ -78,7 +78,7 @@ char* putUin(char* out, int32_t uin) {
   return out + wordSize - skipped;
 }
 
-// Writes the line of one contact at out, which has room for longestFrame
+// Writes the line of one contact at out, whose buffer holds longestFrame
 // bytes and the nickname, and gives its length.
 size_t putLine(char* out, const person& contact) {
   static_assert(1 + uinStoreBytes + 2 <= longestFrame,
@@ -113,7 +113,7 @@ Outcome writeToGim(int tuin) {
     dotted = counter;
   };
   // The lines of a batch are written in place, one after another, into a
-  // buffer with room for the batch and one more line of a usual length; a
+  // buffer that holds the batch and one more line of a usual length; a
   // line longer than that gets a buffer of its own size. The buffer is left
   // unfilled, so a short list touches only the pages its lines take.
   size_t capacity = listLimits.batchBytes + 256;

@@ -21,8 +21,8 @@ namespace {
 // Appends the nickname, up to its first NUL however long it is, to the
 // empty name. The buffer is kept from one person file to the next and grows
 // only for a nickname that does not fit. A missing nickname is empty; B_OK
-// then too. B_NO_MEMORY when the name could not take it: the Be API's text
-// is then left as it was.
+// then too. B_NO_MEMORY when the name could not take it: the Be API's
+// BString then stays as it was.
 status_t readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
   ssize_t got;
   for (;;) {

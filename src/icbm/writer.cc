@@ -116,8 +116,8 @@ Outcome writeToICBM(int tuin) {
       interrupted = true;
       return false;
     }
-    // The name in a buffer of its own: a text that could not grow would name
-    // another file.
+    // The name in a buffer of its own: a BString that could not grow would
+    // name another file.
     char leaf[sizeof "-2147483648"];
     std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
     status_t status = files.Write(leaf, [&](BFile& file) { return writeAttributes(file, contact); });

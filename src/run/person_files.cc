@@ -13,8 +13,8 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   if (status == B_OK) status = settings_.Start(lock_);
   if (status == B_OK) {
     moveIn_ = true;
-    // The lock is held through a descriptor of its own, and outlives the
-    // file's own descriptor.
+    // The lock is held through a descriptor of its own, so it stays held
+    // once the file's own descriptor is closed.
     lock_.File().Unset();
     return {};
   }

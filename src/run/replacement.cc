@@ -85,8 +85,8 @@ Failure FileReplacement::Open(const BString& path) {
   // the old file's attributes are copied: attributes of a file whose bits
   // forbid writing cannot be written, even through a descriptor open for
   // writing. Without an old file it gets the usual bits of a new file.
-  const mode_t keptOut = old_.exists ? (~(old_.permissions | S_IWUSR) & 0666) | S_IRWXG | S_IRWXO : 0;
-  if (status == B_OK) status = files_.Start(made_, keptOut);
+  const mode_t maskedBits = old_.exists ? (~(old_.permissions | S_IWUSR) & 0666) | S_IRWXG | S_IRWXO : 0;
+  if (status == B_OK) status = files_.Start(made_, maskedBits);
   if (status != B_OK) return {directory_, status};
   return {};
 }
@@ -163,8 +163,9 @@ Failure FileReplacement::Commit() {
   // Until the rename the old file is whole and the new file is all there is
   // to undo.
   if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
-  // The file the old one was is replaced, never one that something other
-  // than a run of this tool put at the name since; the user then has that.
+  // Only the old file is replaced: where something other than a run of this
+  // tool has put another file at the name meanwhile, that file stays, and
+  // the run fails.
   bool still;
   if (status == B_OK) status = IsStillTheOldFile(&still);
   if (status == B_OK && !still) status = B_BUSY;

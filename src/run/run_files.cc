@@ -29,13 +29,13 @@ size_t tagAt(const char* name) {
   return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
 
-// Creates leaf in dir exclusively, under a umask that also keeps out the
-// bits in keptOut: the Be API takes no mode for a new file.
-status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t keptOut) {
-  const mode_t previous = keptOut ? umask(keptOut) : 0;
-  if (keptOut) umask(previous | keptOut);
+// Creates leaf in dir exclusively, under a umask that masks maskedBits too:
+// the Be API takes no mode for a new file.
+status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t maskedBits) {
+  const mode_t previous = maskedBits ? umask(maskedBits) : 0;
+  if (maskedBits) umask(previous | maskedBits);
   status_t status = file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  if (keptOut) umask(previous);
+  if (maskedBits) umask(previous);
   return status;
 }
 
@@ -45,13 +45,13 @@ RunFile::~RunFile() {
   if (ours_) Remove();
 }
 
-status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t keptOut) {
+status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t maskedBits) {
   path_.SetTo(dirPath.String());
   path_ << "/" << leaf;
   // Named before the file is made, so that removing it takes no stat on
   // the way, which could fail where the removal would not.
   status_t status = entry_.SetTo(&dir, leaf);
-  if (status == B_OK) status = createExclusive(file_, dir, leaf, keptOut);
+  if (status == B_OK) status = createExclusive(file_, dir, leaf, maskedBits);
   ours_ = status == B_OK;
   return status;
 }
@@ -105,13 +105,13 @@ status_t RunFiles::Open(const BString& dirPath, const char* replaced) {
   return dir_.SetTo(dirPath.String());
 }
 
-status_t RunFiles::Start(RunFile& first, mode_t keptOut) {
+status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
   for (int attempt = 0; attempt < tagTries; ++attempt) {
     tag_.SetTo(tagStart);
     tag_ << static_cast<int>(getpid()) << "-" << attempt;
     BString leaf(prefix_);
     leaf << tag_;
-    status_t status = first.Make(dir_, dirPath_, leaf.String(), keptOut);
+    status_t status = first.Make(dir_, dirPath_, leaf.String(), maskedBits);
     if (status == B_OK) status = first.Lock();
     if (status == B_NOT_SUPPORTED) return B_OK;
     if (status == B_OK) {

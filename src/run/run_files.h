@@ -33,9 +33,9 @@ class RunFile {
 
   // Creates the file leaf in the open directory dir, whose path is dirPath,
   // open for reading and writing, with none of the permission bits in
-  // keptOut, not even for a moment. B_OK; B_FILE_EXISTS when anything is at
+  // maskedBits, not even for a moment (they are masked as umask(2) masks). B_OK; B_FILE_EXISTS when anything is at
   // the name; or the status of what failed, nothing made.
-  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t keptOut = 0);
+  status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t maskedBits = 0);
   // Locks the file made, through a descriptor of its own. B_OK;
   // B_NOT_SUPPORTED when the file system has no locks (the file stays,
   // unlocked); B_FILE_EXISTS when another run took the file for a leftover
@@ -82,11 +82,11 @@ class RunFiles {
   const BString& Path() const { return dirPath_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
-  // file, or the lock), with none of the bits in keptOut, and locks it; then
+  // file, or the lock), with none of the bits in maskedBits, and locks it; then
   // clears what killed runs left in the directory. B_OK, also where the file
   // system has no locks (nothing is then cleared, since a live run's files
   // cannot be told from a dead one's); or the status of what failed.
-  status_t Start(RunFile& first, mode_t keptOut = 0);
+  status_t Start(RunFile& first, mode_t maskedBits = 0);
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
   // RunFile::Make says, without a lock of its own.
   status_t Make(RunFile& file, const char* name);
