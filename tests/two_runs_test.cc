@@ -31,10 +31,18 @@ std::vector<std::string> args(int from, const char* to, int into) {
   return {std::to_string(from), "gim", "to", std::to_string(into), to};
 }
 
-// The names a run may leave in a directory: those given, and nothing of its
-// own.
-std::set<std::string> namesBeside(const TempRoot& root, const std::string& dir) {
-  return entriesOf(root.host(dir));
+// Runs UIN 1 to runs, each into UIN 99 in form to, all at once, and expects
+// each to succeed with nothing to say.
+void runAtOnce(const TempRoot& root, int runs, const char* to) {
+  std::vector<std::unique_ptr<Child>> children;
+  for (int uin = 1; uin <= runs; ++uin)
+    children.push_back(std::make_unique<Child>(toolCommand(args(uin, to, 99)), root.dir()));
+  for (auto& child : children) child->release();
+  for (auto& child : children) {
+    ToolRun run = child->wait();
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.err);
+  }
 }
 
 // Runs that replace one list, started at once, all succeed; the list ends as
@@ -52,17 +60,9 @@ TEST(TwoRunsTest, RunsIntoOneListReplaceItInTurn) {
       names.insert("user-" + std::to_string(uin));
     }
     root.writeFile(gimList(99), "O9\tOld\n");
-    std::vector<std::unique_ptr<Child>> children;
-    for (int uin = 1; uin <= runs; ++uin)
-      children.push_back(std::make_unique<Child>(toolCommand(args(uin, "gim", 99)), root.dir()));
-    for (auto& child : children) child->release();
-    for (auto& child : children) {
-      ToolRun run = child->wait();
-      EXPECT_EQ(0, run.status) << run.err;
-      EXPECT_EQ("", run.err);
-    }
+    runAtOnce(root, runs, "gim");
     EXPECT_EQ(1u, lists.count(root.readFile(gimList(99))));
-    EXPECT_EQ(names, namesBeside(root, gimDir()));
+    EXPECT_EQ(names, entriesOf(root.host(gimDir())));
   }
 }
 
@@ -84,15 +84,7 @@ TEST(TwoRunsTest, RunsIntoOneContactsDirectoryNeverMixAContact) {
     if (existing)
       for (int n = 0; n < contacts; ++n)
         layPerson(root, contactsDir(99) + "/" + std::to_string(1000 + n), writtenAttrs("old", false));
-    std::vector<std::unique_ptr<Child>> children;
-    for (int uin = 1; uin <= runs; ++uin)
-      children.push_back(std::make_unique<Child>(toolCommand(args(uin, "icbm", 99)), root.dir()));
-    for (auto& child : children) child->release();
-    for (auto& child : children) {
-      ToolRun run = child->wait();
-      EXPECT_EQ(0, run.status) << run.err;
-      EXPECT_EQ("", run.err);
-    }
+    runAtOnce(root, runs, "icbm");
     for (int n = 0; n < contacts; ++n) {
       const std::string person = contactsDir(99) + "/" + std::to_string(1000 + n);
       const Attrs attrs = rawAttrs(root.host(person));
@@ -101,7 +93,7 @@ TEST(TwoRunsTest, RunsIntoOneContactsDirectoryNeverMixAContact) {
         fromOneRun = fromOneRun || attrs == writtenAttrs("run " + std::to_string(uin), uin % 2);
       EXPECT_TRUE(fromOneRun) << person;
     }
-    EXPECT_EQ(std::set<std::string>{"contacts"}, namesBeside(root, settingsDir(99)));
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(99))));
   }
 }
 
@@ -164,8 +156,8 @@ TEST(TwoRunsTest, ARunWaitsForAnotherRunsLock) {
         EXPECT_EQ(writtenAttrs("Ann", true), rawAttrs(root.host(contactsDir(2) + "/11")));
       }
     }
-    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), namesBeside(root, gimDir()));
-    EXPECT_EQ(std::set<std::string>{"contacts"}, namesBeside(root, settingsDir(2)));
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+    EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
   }
 }
 
