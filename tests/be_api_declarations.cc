@@ -96,7 +96,6 @@ static_assert(declared<ssize_t (BFile::*)(void*, size_t)>(&BFile::Read));
 static_assert(declared<ssize_t (BFile::*)(const void*, size_t)>(&BFile::Write));
 
 static_assert(declared<status_t (BDirectory::*)(const char*)>(&BDirectory::SetTo));
-static_assert(declared<status_t (BDirectory::*)(BEntry*, bool)>(&BDirectory::GetNextEntry));
 static_assert(declared<int32 (BDirectory::*)(dirent*, size_t, int32)>(&BDirectory::GetNextDirents));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
 
@@ -109,7 +108,6 @@ static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDir
   entry.MoveTo(&dir, "name");
   BEntry within(&dir, "name");
   entry.SetTo(&dir, "name");
-  dir.GetNextEntry(&entry);
   dir.GetNextDirents(buffer, 1024);
   BPath path("/");
   path.SetTo("/");

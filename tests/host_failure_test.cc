@@ -153,9 +153,10 @@ void checkRows(const std::vector<Row>& rows) {
   }
 }
 
-// GetNextDirents tells a failed read; GetNextEntry, CountEntries and the
-// host kit's Rewind give the end, or a count, in its place. A directory
-// removed meanwhile (ENOENT) has simply ended, for both.
+// GetNextDirents tells a failed read; CountEntries and the host kit's Rewind
+// give a count, or the end, in its place, and so does Haiku's GetNextEntry,
+// which our layer therefore leaves out. A directory removed meanwhile
+// (ENOENT) has simply ended, for both builds.
 TEST(HostFailureTest, DirectoryReads) {
   NEEDS_STRACE();
   checkRows({
@@ -163,8 +164,6 @@ TEST(HostFailureTest, DirectoryReads) {
       {"dirents", "/dir", "", "getdents64", "EIO", 1, true, "0 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "ENOENT", 1, false, "0 entries, then the end", nullptr},
-      {"entries", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then No such file or directory", nullptr},
-      {"entries", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then No such file or directory", nullptr},
       {"count", "/dir", "", "getdents64", "EIO", 1, false, nullptr, "count 0"},
       {"rewind", "/dir", "", "lseek", "EIO", 1, false, nullptr,
        "3 entries, then the end; rewind 0, then 0 entries, then the end"},

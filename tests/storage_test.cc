@@ -77,6 +77,25 @@ class Storage : public ::testing::Test {
   TempRoot root;
 };
 
+// Every name GetNextDirents yields until it gives 0, count at most a call
+// into a buffer of bufferSize bytes, each record where the one before ends.
+// The last answer is left in result.
+std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
+  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
+  std::multiset<std::string> names;
+  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
+    EXPECT_LE(*result, count);
+    const char* at = reinterpret_cast<const char*>(room.data());
+    for (int32 n = 0; n < *result; ++n) {
+      const dirent* entry = reinterpret_cast<const dirent*>(at);
+      names.insert(entry->d_name);
+      at += entry->d_reclen;
+    }
+    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
+  }
+  return names;
+}
+
 TEST_F(Storage, CreateDirectoryReportsEachOutcome) {
   root.writeFile("/boot/file", "x");
   root.makeDirs("/boot/locked");
@@ -115,8 +134,9 @@ TEST_F(Storage, CreateDirectorySetsTheObjectGivenToTheNewDirectory) {
   BDirectory made;
   ASSERT_EQ(home.CreateDirectory("/boot/home/contacts", &made), B_OK);
   EXPECT_EQ(made.InitCheck(), B_OK);
-  BEntry entry;
-  EXPECT_EQ(made.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
+  int32 result = -1;
+  EXPECT_EQ(direntNames(made, 4096, INT_MAX, &result), (std::multiset<std::string>{".", ".."}));
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
@@ -508,60 +528,15 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   }
 }
 
-// Every name GetNextEntry yields until it reports the end, each entry
-// checked to name what the directory holds under that name.
-std::vector<std::string> listAll(const TempRoot& root, BDirectory& dir, const std::string& dirPath) {
-  std::vector<std::string> names;
-  BEntry entry;
-  status_t status;
-  while ((status = dir.GetNextEntry(&entry)) == B_OK) {
-    char name[256];
-    EXPECT_EQ(entry.GetName(name), B_OK);
-    names.push_back(name);
-    struct stat listed, there;
-    EXPECT_EQ(entry.GetStat(&listed), B_OK) << name;
-    EXPECT_EQ(lstat(root.host(dirPath + "/" + name).c_str(), &there), 0) << name;
-    EXPECT_EQ(listed.st_ino, there.st_ino) << name;
-  }
-  EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
-  EXPECT_NE(entry.InitCheck(), B_OK);
-  return names;
-}
-
-// Every name GetNextDirents yields until it gives 0, count at most a call
-// into a buffer of bufferSize bytes, each record where the one before ends.
-// The last answer is left in result.
-std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
-  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
-  std::multiset<std::string> names;
-  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
-    EXPECT_LE(*result, count);
-    const char* at = reinterpret_cast<const char*>(room.data());
-    for (int32 n = 0; n < *result; ++n) {
-      const dirent* entry = reinterpret_cast<const dirent*>(at);
-      names.insert(entry->d_name);
-      at += entry->d_reclen;
-    }
-    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
-  }
-  return names;
-}
-
-TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
+TEST_F(Storage, DirectoryYieldsEachEntryOnceWithTheDots) {
   root.writeFile("/boot/home/contacts/123", "");
   root.writeFile("/boot/home/contacts/456", "");
   root.makeDirs("/boot/home/contacts/sub");
   link("nowhere", "/boot/home/contacts/link");
-  const std::multiset<std::string> entries = {"123", "456", "sub", "link"};
-  std::multiset<std::string> dirents = entries;
-  dirents.insert({".", ".."});
-
-  BDirectory dir("/boot/home/contacts/");
-  ASSERT_EQ(dir.InitCheck(), B_OK);
-  std::vector<std::string> listed = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), entries);
+  const std::multiset<std::string> dirents = {".", "..", "123", "456", "sub", "link"};
   BDirectory top("/");
-  EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
+  int32 result = -1;
+  EXPECT_EQ(direntNames(top, 16384, INT_MAX, &result), (std::multiset<std::string>{".", "..", "boot"}));
 
   // However many a call may take, the same records; room for one record
   // of the longest name is room for any.
@@ -577,8 +552,10 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BDirectory listing("/boot/home/contacts");
-    int32 result = -1;
+    // A final '/' names the same directory.
+    BDirectory listing("/boot/home/contacts/");
+    ASSERT_EQ(listing.InitCheck(), B_OK);
+    result = -1;
     EXPECT_EQ(direntNames(listing, row.bufferSize, row.count, &result), dirents);
     EXPECT_EQ(result, 0);
   }
@@ -592,9 +569,6 @@ TEST_F(Storage, DirectoryListsMoreEntriesThanOneHostRead) {
     root.writeFile("/boot/home/contacts/" + name, "");
     expected.insert(name);
   }
-  BDirectory dir("/boot/home/contacts");
-  std::vector<std::string> names = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()), expected);
   BDirectory listing("/boot/home/contacts");
   int32 result = -1;
   expected.insert({".", ".."});
@@ -613,9 +587,6 @@ TEST_F(Storage, DirectoryReadsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
   EXPECT_EQ(file.InitCheck(), B_NOT_A_DIRECTORY);
   for (BDirectory* dir : {&missing, &file, &released}) {
-    BEntry entry("/boot/home/file");
-    EXPECT_EQ(dir->GetNextEntry(&entry), B_FILE_ERROR);
-    EXPECT_NE(entry.InitCheck(), B_OK);
     dirent buffer[2];
     EXPECT_EQ(dir->GetNextDirents(buffer, sizeof buffer), B_FILE_ERROR);
   }
@@ -631,31 +602,28 @@ TEST_F(Storage, DirectoryReadsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(result, 0);
 }
 
-// What each read answers when the host's read fails: GetNextDirents tells
-// the failure, GetNextEntry gives the end for it as Haiku's does, and a
-// directory removed meanwhile has simply ended. The listing goes on from
-// where it was once the host reads again.
+// What a read answers when the host's read fails: GetNextDirents tells the
+// failure, and a directory removed meanwhile has simply ended. The listing
+// goes on from where it was once the host reads again. (Our layer has no
+// GetNextEntry: Haiku's answers a failed read with the end, so the program
+// lists directories with GetNextDirents alone.)
 TEST_F(Storage, DirectoryReadsAnswerAFailedHostReadAsHaikusDo) {
   root.writeFile("/boot/home/contacts/1", "");
   struct Row {
     const char* name;
-    bool dirents;
     int err;
     int32 result;
   } rows[] = {
-      {"GetNextDirents, EIO", true, EIO, B_IO_ERROR},
-      {"GetNextDirents, ENOMEM", true, ENOMEM, B_NO_MEMORY},
-      {"GetNextDirents, removed", true, ENOENT, 0},
-      {"GetNextEntry, EIO", false, EIO, B_ENTRY_NOT_FOUND},
-      {"GetNextEntry, removed", false, ENOENT, B_ENTRY_NOT_FOUND},
+      {"EIO", EIO, B_IO_ERROR},
+      {"ENOMEM", ENOMEM, B_NO_MEMORY},
+      {"removed", ENOENT, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BDirectory dir("/boot/home/contacts");
     failNext(HostCall::ReadDir, row.err);
     dirent buffer[4];
-    BEntry entry;
-    EXPECT_EQ(row.dirents ? dir.GetNextDirents(buffer, sizeof buffer) : dir.GetNextEntry(&entry), row.result);
+    EXPECT_EQ(dir.GetNextDirents(buffer, sizeof buffer), row.result);
     EXPECT_EQ(failNumber, 0);
     int32 result = -1;
     EXPECT_EQ(direntNames(dir, sizeof buffer, INT_MAX, &result), (std::multiset<std::string>{".", "..", "1"}));

@@ -57,15 +57,6 @@ std::string probe(const std::string& operation, const char* path, const char* na
     markTheCall();
     return readDirents(dir);
   }
-  if (operation == "entries") {
-    BDirectory dir(path);
-    BEntry entry;
-    int entries = 0;
-    markTheCall();
-    status_t status;
-    while ((status = dir.GetNextEntry(&entry)) == B_OK) ++entries;
-    return std::to_string(entries) + " entries, then " + told(status);
-  }
 #ifdef ROSTERHOP_PROBE_KIT
   // Calls our layer leaves out, the program having no use for them.
   if (operation == "count") {

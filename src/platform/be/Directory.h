@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include <Entry.h>
 #include <Node.h>
 
 class BDirectory : public BNode {
@@ -30,13 +29,6 @@ class BDirectory : public BNode {
   // open, B_BAD_VALUE for no buffer or a count below 1. The order is the
   // host file system's.
   virtual int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT_MAX);
-  // Sets entry to the next entry other than "." and "..", its path the
-  // directory's, "/" and the name (with traverse, a link followed as
-  // BEntry::SetTo follows it). B_ENTRY_NOT_FOUND after the last, and, as Haiku's says,
-  // for a host read that failed too: the end and a failure look alike, so
-  // nothing that must see every entry can rely on it. B_FILE_ERROR when the
-  // directory is not open. The entry is unset unless B_OK.
-  virtual status_t GetNextEntry(BEntry* entry, bool traverse = false);
 
   // Creates the directory at the absolute path (its parent must exist),
   // whatever this object is set to: B_OK, B_FILE_EXISTS or another status.

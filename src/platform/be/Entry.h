@@ -66,9 +66,7 @@ class BEntry : public BStatable {
   status_t Remove();
 
  private:
-  // A listed entry is named by the directory's path and its name; a path is
-  // the entry's.
-  friend class BDirectory;
+  // A path takes the path the entry names.
   friend class BPath;
 
   status_t ChangeOwner(uid_t owner, gid_t group) override;

@@ -87,24 +87,6 @@ int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count)
   return copied;
 }
 
-status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
-  if (!entry) return B_BAD_VALUE;
-  entry->Unset();
-  if (!listing_ || fd_ < 0) return B_FILE_ERROR;
-  for (;;) {
-    if (listing_->Fill(fd_) != B_OK || listing_->next == listing_->end) return B_ENTRY_NOT_FOUND;
-    unsigned short length;
-    const char* name = listing_->Record(&length) + offsetof(struct dirent64, d_name);
-    listing_->next += length;
-    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-      if (traverse) return entry->SetTo((listing_->path + "/" + name).c_str(), true);
-      entry->path_.assign(listing_->path).append("/").append(name);
-      entry->status_ = B_OK;
-      return B_OK;
-    }
-  }
-}
-
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
   platform::EntryDirectory parent(path);
   status_t status = parent.status;
