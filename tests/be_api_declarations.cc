@@ -68,15 +68,11 @@ static_assert(declared<status_t (BNode::*)()>(&BNode::RewindAttrs));
 
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
-static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::SetTo));
 static_assert(declared<status_t (BEntry::*)(const BDirectory*, const char*, bool)>(&BEntry::SetTo));
-static_assert(declared<void (BEntry::*)()>(&BEntry::Unset));
-static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
 static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
-static_assert(declared<status_t (BEntry::*)(BDirectory*) const>(&BEntry::GetParent));
 
 static_assert(std::is_default_constructible_v<BPath> && std::is_copy_constructible_v<BPath> &&
               std::is_copy_assignable_v<BPath> && std::has_virtual_destructor_v<BPath>);
@@ -102,7 +98,6 @@ static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDir
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
   BEntry named("/");
-  entry.SetTo("/");
   entry.Rename("/");
   entry.MoveTo(&dir);
   entry.MoveTo(&dir, "name");

@@ -243,18 +243,18 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 TEST(HostFailureTest, EntriesFollowLinks) {
   NEEDS_STRACE();
   checkRows({
-      {"follow", "/links/relative", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/most", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/toomany", "/", "", "", 0, false, "/file, parent 0", "Too many levels of symbolic links"},
+      {"follow", "/links/relative", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/absolute", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/most", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/toomany", "/", "", "", 0, false, "/file", "Too many levels of symbolic links"},
       {"follow", "/links/loop", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
       {"follow", "/links/dangling", "/", "", "", 0, false, "No such file or directory", nullptr},
-      {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there), parent 0", nullptr},
-      {"follow", "/links/dir", "/", "", "", 0, false, "/links/sub, parent 0", nullptr},
-      {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/viadir", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain, parent 0", "/links/dir/plain, parent 0"},
+      {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there)", nullptr},
+      {"follow", "/links/dir", "/", "", "", 0, false, "/links/sub", nullptr},
+      {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/viadir", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain", "/links/dir/plain"},
       {"follow", "/links/relative", "/", "readlink", "EIO", 1, false, "Input/output error", nullptr},
   });
 }

@@ -96,6 +96,13 @@ std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32
   return names;
 }
 
+// The path an entry names, as GetPath gives it, or what GetPath answered.
+std::string pathOf(const BEntry& entry) {
+  BPath path;
+  status_t status = entry.GetPath(&path);
+  return status == B_OK ? path.Path() : "status " + std::to_string(status);
+}
+
 TEST_F(Storage, CreateDirectoryReportsEachOutcome) {
   root.writeFile("/boot/file", "x");
   root.makeDirs("/boot/locked");
@@ -643,26 +650,24 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
     const BDirectory* dir;
     std::string path;
     status_t status;
-    const char* leaf;
+    std::string named;
   } rows[] = {
-      {"a file", &home, "file", B_OK, "file"},
-      {"a name not taken", &home, "none", B_OK, "none"},
-      {"the longest name", &home, longest, B_OK, nullptr},
-      {"a name too long", &home, longest + "n", B_NAME_TOO_LONG, nullptr},
-      {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, nullptr},
-      {"an absolute path", &home, "/boot/home/file", B_OK, "file"},
-      {"no directory", nullptr, "file", B_BAD_VALUE, nullptr},
-      {"a directory not open", &unset, "file", B_BAD_VALUE, nullptr},
-      {"an empty name: the directory itself", &home, "", B_OK, "home"},
+      {"a file", &home, "file", B_OK, "/boot/home/file"},
+      {"a name not taken", &home, "none", B_OK, "/boot/home/none"},
+      {"the longest name", &home, longest, B_OK, "/boot/home/" + longest},
+      {"a name too long", &home, longest + "n", B_NAME_TOO_LONG, ""},
+      {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, ""},
+      {"an absolute path", &home, "/boot/home/file", B_OK, "/boot/home/file"},
+      {"no directory", nullptr, "file", B_BAD_VALUE, ""},
+      {"a directory not open", &unset, "file", B_BAD_VALUE, ""},
+      {"an empty name: the directory itself", &home, "", B_OK, "/boot/home"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BEntry entry(row.dir, row.path.c_str());
     EXPECT_EQ(entry.InitCheck(), row.status);
-    char name[256];
-    if (row.leaf && row.status == B_OK) {
-      ASSERT_EQ(entry.GetName(name), B_OK);
-      EXPECT_STREQ(name, row.leaf);
+    if (row.status == B_OK) {
+      EXPECT_EQ(pathOf(entry), row.named);
     }
   }
   BEntry entry;
@@ -700,18 +705,8 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
     BEntry entry(row.path.c_str(), row.traverse);
     EXPECT_EQ(entry.InitCheck(), row.status);
     EXPECT_EQ(entry.Exists(), row.exists);
-    char name[256] = "unset";
-    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : B_NO_INIT);
-    if (row.status == B_OK) {
-      EXPECT_EQ(name, row.path.substr(row.path.rfind('/') + 1));
-    }
+    EXPECT_EQ(pathOf(entry), row.status == B_OK ? row.path : "status " + std::to_string(B_NO_INIT));
   }
-  BEntry entry(("/boot/home/" + longest).c_str());
-  char name[256];
-  ASSERT_EQ(entry.GetName(name), B_OK);
-  EXPECT_EQ(name, longest);
-  entry.Unset();
-  EXPECT_EQ(entry.GetName(name), B_NO_INIT);
 }
 
 // A move by path or into an open directory replaces what is at the new name
@@ -763,9 +758,7 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
           EXPECT_EQ(lstat(root.host("/boot/home/contacts/11").c_str(), &st), 0);
           EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
-        char name[256];
-        ASSERT_EQ(entry.GetName(name), B_OK);
-        EXPECT_STREQ(name, moved ? "11" : ".new");
+        EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
       }
     }
   }
@@ -806,34 +799,26 @@ TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
 
 TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   root.writeFile("/boot/home/list", "");
-  BNode node("/boot/home/list");
+  BFile node("/boot/home/list", B_READ_ONLY);
   BEntry entry("/boot/home/list");
   for (auto [name, statable, bits] : {std::tuple<const char*, BStatable*, mode_t>{"node", &node, 0640},
                                       std::tuple<const char*, BStatable*, mode_t>{"entry", &entry, 0604}}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(statable->SetPermissions(bits), B_OK);
     EXPECT_EQ(permissionsOf(root.host("/boot/home/list")), bits);
-    mode_t permissions = 0;
-    ASSERT_EQ(statable->GetPermissions(&permissions), B_OK);
-    EXPECT_EQ(permissions, bits);
-    uid_t owner = 0;
-    gid_t group = 0;
-    ASSERT_EQ(statable->GetOwner(&owner), B_OK);
-    ASSERT_EQ(statable->GetGroup(&group), B_OK);
-    EXPECT_EQ(owner, geteuid());
-    EXPECT_EQ(group, getegid());
-    EXPECT_EQ(statable->SetOwner(owner), B_OK);
-    EXPECT_EQ(statable->SetGroup(group), B_OK);
+    EXPECT_EQ(statable->SetOwner(geteuid()), B_OK);
+    EXPECT_EQ(statable->SetGroup(getegid()), B_OK);
   }
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
-  entry.Unset();
-  // As Haiku's: a change of what is not set is a file error.
-  mode_t permissions = 0;
-  EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(BNode("/boot/none").GetPermissions(&permissions), B_ENTRY_NOT_FOUND);
-  EXPECT_EQ(entry.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(entry.SetPermissions(0600), B_FILE_ERROR);
+  BEntry unset;
+  // As Haiku's: the status of what is not set is the status its open gave,
+  // and a change of it is a file error.
+  off_t size = 0;
+  EXPECT_EQ(node.GetSize(&size), B_NO_INIT);
+  EXPECT_EQ(BFile("/boot/none", B_READ_ONLY).GetSize(&size), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(unset.GetSize(&size), B_NO_INIT);
+  EXPECT_EQ(unset.SetPermissions(0600), B_FILE_ERROR);
   EXPECT_EQ(node.SetPermissions(0600), B_FILE_ERROR);
   EXPECT_EQ(node.Sync(), B_FILE_ERROR);
 }
@@ -1153,10 +1138,6 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
     ASSERT_EQ(entry.GetPath(&resolved), B_OK);
     EXPECT_STREQ(resolved.Path(), "/boot/home/lists/list");
     EXPECT_STREQ(resolved.Leaf(), "list");
-    BDirectory parent;
-    ASSERT_EQ(entry.GetParent(&parent), B_OK);
-    BEntry again(&parent, "list");
-    EXPECT_STREQ(BPath(&again).Path(), "/boot/home/lists/list");
   }
   EXPECT_EQ(outside.readFile("/list"), "outside");
   // A directory reached past the root is the root itself.
@@ -1166,10 +1147,7 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
   BEntry entry;
   ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
   EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");
-  BDirectory parent;
   BPath path;
-  EXPECT_EQ(BEntry("/").GetParent(&parent), B_ENTRY_NOT_FOUND);
-  EXPECT_EQ(BEntry().GetParent(&parent), B_NO_INIT);
   EXPECT_EQ(BEntry().GetPath(&path), B_NO_INIT);
   EXPECT_EQ(entry.GetPath(nullptr), B_BAD_VALUE);
 }

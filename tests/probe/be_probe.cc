@@ -112,17 +112,16 @@ std::string probe(const std::string& operation, const char* path, const char* na
            (status == B_OK ? std::to_string(info.size) : told(status)) + ", past the end " + told(past);
   }
   if (operation == "follow") {
-    // PATH with its links followed, as a path beneath NAME and its parent's.
+    // PATH with its links followed, as a path beneath NAME.
     markTheCall();
     BEntry entry(path, true);
     BPath whole;
-    BDirectory parent;
     status_t status = entry.InitCheck();
     if (status == B_OK) status = entry.GetPath(&whole);
     if (status != B_OK) return told(status);
     std::string at = whole.Path();
     if (at.compare(0, std::strlen(name), name) == 0) at.erase(0, std::strlen(name));
-    return at + (entry.Exists() ? "" : " (nothing there)") + ", parent " + told(entry.GetParent(&parent));
+    return at + (entry.Exists() ? "" : " (nothing there)");
   }
   if (operation == "read" || operation == "write" || operation == "sync" || operation == "isfile") {
     BFile file(path, operation == "read" ? B_READ_ONLY : B_READ_WRITE);

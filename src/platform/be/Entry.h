@@ -11,11 +11,20 @@ class BPath;
 class BEntry : public BStatable {
  public:
   BEntry();
+  // Names path; InitCheck() is B_OK when the path's directory exists (the
+  // entry itself need not). With traverse, a final link is followed, and so
+  // is every link it leads to, by the kernel as it follows them for an open:
+  // within the root, an absolute target a BeOS path. The entry then names the
+  // last link's target, as the kernel names it, every link on the way
+  // followed; a link that leads to nothing gives B_ENTRY_NOT_FOUND, a loop
+  // B_LINK_LIMIT. A path that ends in "." or ".." names the directory it
+  // leads to.
   BEntry(const char* path, bool traverse = false);
+  // As SetTo(dir, path, traverse).
   BEntry(const BDirectory* dir, const char* path, bool traverse = false);
-  BEntry(const BEntry& entry);
   virtual ~BEntry();
-  BEntry& operator=(const BEntry& entry);
+  BEntry(const BEntry&) = delete;
+  BEntry& operator=(const BEntry&) = delete;
 
   // B_OK exactly when the entry names a path.
   status_t InitCheck() const;
@@ -25,32 +34,15 @@ class BEntry : public BStatable {
   // the entry is not set.
   status_t GetStat(struct stat* stat) const override;
 
-  // Names path; B_OK when the path's directory exists (the entry itself
-  // need not). With traverse, a final link is followed, and so is every link
-  // it leads to, by the kernel as it follows them for an open: within the
-  // root, an absolute target a BeOS path. The entry then names the last
-  // link's target, as the kernel names it, every link on the way followed; a
-  // link that leads to nothing gives B_ENTRY_NOT_FOUND, a loop B_LINK_LIMIT.
-  // A path that ends in "." or ".." names the directory it leads to.
-  // Returns InitCheck().
-  status_t SetTo(const char* path, bool traverse = false);
   // Names path within the open directory dir (an absolute path is taken from
   // the root; no path, or an empty one, names dir itself): a leaf name that
   // is not followed is not looked up, since its directory is open. Returns
   // InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
-  // Releases the entry; it may be set again.
-  void Unset();
 
-  // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256;
-  // B_NO_INIT when the entry is not set.
-  status_t GetName(char* buffer) const;
   // Sets path to the entry's path: its directory as the kernel names it,
   // every link and ".." on the way resolved, and its name there.
   status_t GetPath(BPath* path) const;
-  // Opens dir on the directory the entry is in; B_ENTRY_NOT_FOUND for the
-  // root.
-  status_t GetParent(BDirectory* dir) const;
   // Moves the entry to path (a relative one within the entry's own
   // directory). With clobber an entry there is replaced in one step; without
   // it anything there, a link included, stays and gives B_FILE_EXISTS, also
@@ -69,6 +61,8 @@ class BEntry : public BStatable {
   // A path takes the path the entry names.
   friend class BPath;
 
+  // Names path, as the constructor from a path does; returns InitCheck().
+  status_t SetToPath(const char* path, bool traverse);
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -62,18 +61,14 @@ bool isDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcm
 
 BEntry::BEntry() = default;
 
-BEntry::BEntry(const char* path, bool traverse) { SetTo(path, traverse); }
+BEntry::BEntry(const char* path, bool traverse) { SetToPath(path, traverse); }
 
 BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) { SetTo(dir, path, traverse); }
 
-BEntry::BEntry(const BEntry& entry) = default;
-
 BEntry::~BEntry() = default;
 
-BEntry& BEntry::operator=(const BEntry& entry) = default;
-
-status_t BEntry::SetTo(const char* path, bool traverse) {
-  Unset();
+status_t BEntry::SetToPath(const char* path, bool traverse) {
+  path_.clear();
   // The entry itself need not exist, but the directory it would be in must.
   EntryDirectory dir(path);
   if (dir.status != B_OK) return status_ = dir.status;
@@ -104,24 +99,19 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
 }
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
-  if (path && *path == '/') return SetTo(path, traverse);
-  Unset();
+  if (path && *path == '/') return SetToPath(path, traverse);
+  path_.clear();
   const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
   if (!prefix) return status_ = B_BAD_VALUE;
   // No name at all names the directory itself.
-  if (!path || !*path) return SetTo(prefix->empty() ? "/" : prefix->c_str(), traverse);
+  if (!path || !*path) return SetToPath(prefix->empty() ? "/" : prefix->c_str(), traverse);
   std::string beos = *prefix + "/" + path;
   // Only a name lies in the open directory itself; a longer path, a link
-  // to follow or a name of dots is looked at as any other.
-  if (traverse || std::strchr(path, '/') || isDots(path)) return SetTo(beos.c_str(), traverse);
+  // to follow or a name of dots is resolved as any other path.
+  if (traverse || std::strchr(path, '/') || isDots(path)) return SetToPath(beos.c_str(), traverse);
   if (std::strlen(path) > maxNameLength) return status_ = B_NAME_TOO_LONG;
   path_ = std::move(beos);
   return status_ = B_OK;
-}
-
-void BEntry::Unset() {
-  path_.clear();
-  status_ = B_NO_INIT;
 }
 
 status_t BEntry::InitCheck() const { return status_; }
@@ -136,13 +126,6 @@ status_t BEntry::GetStat(struct stat* st) const {
   if (!st) return B_BAD_VALUE;
   return onEntry(B_OK, path_, HostCall::Stat,
                  [&](int dir, const char* name) { return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
-}
-
-status_t BEntry::GetName(char* buffer) const {
-  if (status_ != B_OK) return B_NO_INIT;
-  if (!buffer) return B_BAD_VALUE;
-  std::snprintf(buffer, maxNameLength + 1, "%s", leafOf(path_));
-  return B_OK;
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {
@@ -178,14 +161,6 @@ status_t BEntry::GetPath(BPath* path) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!path) return B_BAD_VALUE;
   return path->SetTo(this);
-}
-
-status_t BEntry::GetParent(BDirectory* dir) const {
-  if (status_ != B_OK) return B_NO_INIT;
-  if (!dir) return B_BAD_VALUE;
-  if (path_ == "/") return B_ENTRY_NOT_FOUND;
-  const size_t slash = path_.rfind('/');
-  return dir->SetTo(slash == 0 ? "/" : path_.substr(0, slash).c_str());
 }
 
 status_t BEntry::Remove() {
