@@ -35,7 +35,6 @@ static_assert(B_MAX_SYMLINKS == 16);
 static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRITE == O_RDWR &&
               B_CREATE_FILE == O_CREAT && B_ERASE_FILE == O_TRUNC && B_FAIL_IF_EXISTS == O_EXCL);
 
-static_assert(std::is_constructible_v<BNode, const char*>);
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
 static_assert(std::is_constructible_v<BEntry, const BDirectory*, const char*> &&
               std::is_constructible_v<BEntry, const BDirectory*, const char*, bool>);
@@ -55,7 +54,6 @@ static_assert(declared<status_t (BStatable::*)(mode_t)>(&BStatable::SetPermissio
 static_assert(declared<status_t (BStatable::*)(off_t*) const>(&BStatable::GetSize));
 
 static_assert(declared<status_t (BNode::*)() const>(&BNode::InitCheck));
-static_assert(declared<status_t (BNode::*)(const char*)>(&BNode::SetTo));
 static_assert(declared<status_t (BNode::*)(const BDirectory*, const char*)>(&BNode::SetTo));
 static_assert(declared<void (BNode::*)()>(&BNode::Unset));
 static_assert(declared<status_t (BNode::*)()>(&BNode::Sync));
@@ -64,7 +62,6 @@ static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, const v
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, void*, size_t) const>(&BNode::ReadAttr));
 static_assert(declared<status_t (BNode::*)(const char*, struct attr_info*) const>(&BNode::GetAttrInfo));
 static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
-static_assert(declared<status_t (BNode::*)()>(&BNode::RewindAttrs));
 
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));

@@ -164,9 +164,8 @@ TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
     SCOPED_TRACE(row.name);
     // A file of its own for each, as the file system limits a file's total.
     const std::string path = std::string("/boot/home/") + row.name;
-    BFile file(path.c_str(), createErase);
-    ASSERT_EQ(file.InitCheck(), B_OK);
-    BNode node(path.c_str());
+    BFile node(path.c_str(), createErase);
+    ASSERT_EQ(node.InitCheck(), B_OK);
     ASSERT_EQ(node.WriteAttr(row.name, row.type, 0, row.data.data(), row.data.size()),
               static_cast<ssize_t>(row.data.size()));
     EXPECT_EQ(raw(path, row.name), typed(row.type, row.data));
@@ -203,7 +202,7 @@ TEST_F(Storage, AttributeNamesEscapePercentAndSlash) {
       {"%/", "user.haiku.%%%\\"},
       {"%\\", "user.haiku.%%\\"},  // a backslash of its own is no escape
   };
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(node.WriteAttr(row.name, B_STRING_TYPE, 0, row.name, std::strlen(row.name)),
@@ -221,7 +220,7 @@ TEST_F(Storage, AttributeNamesEscapePercentAndSlash) {
 TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
   root.writeFile("/boot/home/person", "");
   writeRaw("/boot/home/person", "META:nickname", typedBool("a much longer old nickname"));
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   ASSERT_EQ(node.WriteAttr("META:nickname", B_STRING_TYPE, 0, "Bo", 3), 3);
   EXPECT_EQ(raw("/boot/home/person", "META:nickname"), cstr + std::string("Bo\0", 3));
 }
@@ -229,7 +228,7 @@ TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
 TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
   root.writeFile("/boot/home/person", "");
   writeRaw("/boot/home/person", "nick", cstr + "Alice");
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   struct Row {
     const char* name;
     off_t offset;
@@ -270,11 +269,11 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
   writeRaw("/boot/home/person", "typeOnly", cstr);
   // Not an attribute: outside "user.haiku.".
   writeRawXattr(person, "user.foreign", cstr + "x");
-  BNode open("/boot/home/person");
-  BNode closed;
+  BFile open("/boot/home/person", B_READ_ONLY);
+  BFile closed;
   struct Row {
     const char* name;
-    const BNode* node;
+    const BFile* node;
     const char* attribute;
     int readErrno;  // the host's read fails with this
     status_t status;
@@ -305,7 +304,7 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
 
 TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
   root.writeFile("/boot/home/person", "");
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   struct Row {
     const char* name;
     size_t length;
@@ -456,17 +455,21 @@ TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
   link("/boot/home/gone", "/boot/home/dangling");
   enum Kind { none, file, directory, symLink, other };
   struct Row {
-    const char* path;
+    const char* dir;
+    const char* leaf;
     Kind kind;
   } rows[] = {
-      {"/boot/home", directory},      {"/boot/home/file", file},        {"/boot/home/fifo", other},
-      {"/boot/home/toHome", symLink}, {"/boot/home/toFile", symLink},   {"/boot/home/dangling", symLink},
-      {"/boot/home/none", none},
+      {"/boot", "home", directory},       {"/boot/home", "file", file},     {"/boot/home", "fifo", other},
+      {"/boot/home", "toHome", symLink}, {"/boot/home", "toFile", symLink}, {"/boot/home", "dangling", symLink},
+      {"/boot/home", "none", none},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    BEntry entry(row.path);
-    BNode node(row.path);
+    const std::string path = std::string(row.dir) + "/" + row.leaf;
+    SCOPED_TRACE(path);
+    BEntry entry(path.c_str());
+    BDirectory dir(row.dir);
+    BNode node;
+    node.SetTo(&dir, row.leaf);
     for (const BStatable* statable : {static_cast<const BStatable*>(&entry), static_cast<const BStatable*>(&node)}) {
       EXPECT_EQ(statable->IsFile(), row.kind == file);
       EXPECT_EQ(statable->IsDirectory(), row.kind == directory);
@@ -500,24 +503,21 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   BDirectory home("/boot/home");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BNode byPath(("/boot/home/" + std::string(row.path)).c_str());
-    BNode fromDirectory;
-    fromDirectory.SetTo(&home, row.path);
-    for (BNode* node : {&byPath, &fromDirectory}) {
-      EXPECT_EQ(node->InitCheck(), row.status);
-      if (row.status != B_OK) continue;
-      char c = 0;
-      EXPECT_EQ(node->ReadAttr("nick", 0, 0, &c, 1), row.read);
-      attr_info info{};
-      EXPECT_EQ(node->GetAttrInfo("nick", &info), row.read == 1 ? B_OK : row.read);
-      if (row.read != 1) {
-        // Linux lets no user attribute onto a link, and nothing goes through it.
-        EXPECT_LT(node->WriteAttr("nick", B_STRING_TYPE, 0, "B", 1), 0);
-        EXPECT_NE(node->SetPermissions(0600), B_OK);
-      }
-      node->Unset();
-      EXPECT_EQ(node->InitCheck(), B_NO_INIT);
+    BNode node;
+    EXPECT_EQ(node.SetTo(&home, row.path), row.status);
+    EXPECT_EQ(node.InitCheck(), row.status);
+    if (row.status != B_OK) continue;
+    char c = 0;
+    EXPECT_EQ(node.ReadAttr("nick", 0, 0, &c, 1), row.read);
+    attr_info info{};
+    EXPECT_EQ(node.GetAttrInfo("nick", &info), row.read == 1 ? B_OK : row.read);
+    if (row.read != 1) {
+      // Linux lets no user attribute onto a link, and nothing goes through it.
+      EXPECT_LT(node.WriteAttr("nick", B_STRING_TYPE, 0, "B", 1), 0);
+      EXPECT_NE(node.SetPermissions(0600), B_OK);
     }
+    node.Unset();
+    EXPECT_EQ(node.InitCheck(), B_NO_INIT);
   }
   EXPECT_EQ(raw("/boot/home/file", "nick"), cstr + "A");
   EXPECT_NE(permissionsOf(root.host("/boot/home/file")), 0600u);
@@ -909,10 +909,10 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},
       {"fsync", HostCall::Fsync, EIO, B_IO_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
       {"setxattr", HostCall::SetXattr, ENOSPC, B_DEVICE_FULL,
-       [] { return static_cast<status_t>(BNode("/boot/home/list").WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
+       [] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_WRITE).WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
        [&] { return raw("/boot/home/list", "nick") != cstr + "A"; }},
       {"getxattr", HostCall::GetXattr, ENOMEM, B_NO_MEMORY,
-       [&] { return static_cast<status_t>(BNode("/boot/home/list").ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
+       [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
       {"mkdir", HostCall::Mkdir, EROFS, B_READ_ONLY_DEVICE,
        [] { return BDirectory().CreateDirectory("/boot/home/dir", nullptr); },
        [&] { return root.exists("/boot/home/dir"); }},
@@ -934,12 +934,12 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        },
        nullptr},
       {"chmod", HostCall::Chmod, EPERM, B_NOT_ALLOWED,
-       [] { return BNode("/boot/home/list").SetPermissions(0600); },
+       [] { return BFile("/boot/home/list", B_READ_ONLY).SetPermissions(0600); },
        [&] {
          struct stat st;
          return stat(root.host("/boot/home/list").c_str(), &st) != 0 || (st.st_mode & 0777) == 0600;
        }},
-      {"chown", HostCall::Chown, EPERM, B_NOT_ALLOWED, [] { return BNode("/boot/home/list").SetOwner(0); },
+      {"chown", HostCall::Chown, EPERM, B_NOT_ALLOWED, [] { return BFile("/boot/home/list", B_READ_ONLY).SetOwner(0); },
        nullptr},
   };
   for (const Row& row : rows) {
@@ -968,7 +968,8 @@ std::vector<std::string> attrNames(BNode& node, status_t* end) {
 }  // namespace
 
 // Only Haiku's attributes are listed, by their BeOS names; the list is taken
-// once, and every attribute copies to another node through the Be API.
+// once, and every attribute copies to another file through the Be API, as the
+// Gim-ICQ writer copies them.
 TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   const std::string from = root.host("/boot/home/from");
   root.writeFile("/boot/home/from", "");
@@ -977,7 +978,7 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   writeRaw("/boot/home/from", "a%\\b%%c", typedBool("1"));
   writeRaw("/boot/home/from", "bad%escape", cstr);  // no BeOS name: left out
   writeRawXattr(from, "user.foreign", "x");
-  BNode node("/boot/home/from");
+  BFile node("/boot/home/from", B_READ_ONLY);
   status_t end;
   std::vector<std::string> names = attrNames(node, &end);
   EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
@@ -985,10 +986,10 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   ASSERT_EQ(names.size(), 2u);
 
   writeRaw("/boot/home/from", "later", cstr);
-  EXPECT_EQ(node.RewindAttrs(), B_OK);
-  EXPECT_EQ(attrNames(node, &end), names) << "the list as it was taken";
+  EXPECT_EQ(attrNames(node, &end), std::vector<std::string>{}) << "the list as it was taken";
+  EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
 
-  BNode to("/boot/home/to");
+  BFile to("/boot/home/to", B_READ_WRITE);
   for (const std::string& name : names) {
     attr_info info;
     ASSERT_EQ(node.GetAttrInfo(name.c_str(), &info), B_OK);
@@ -1001,7 +1002,7 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
 
   // A node set anew lists anew; an attribute with no name is an error.
   writeRaw("/boot/home/to", "", cstr);
-  ASSERT_EQ(node.SetTo("/boot/home/to"), B_OK);
+  ASSERT_EQ(node.SetTo("/boot/home/to", B_READ_ONLY), B_OK);
   names = attrNames(node, &end);
   EXPECT_EQ(end, B_ERROR);
 }
@@ -1009,13 +1010,14 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
 TEST_F(Storage, AttributeNamesThatCannotBeListed) {
   root.writeFile("/boot/home/file", "");
   link("file", "/boot/home/link");
-  BNode node("/boot/home/file");
-  BNode linked("/boot/home/link");
+  BFile node("/boot/home/file", B_READ_ONLY);
+  BDirectory home("/boot/home");
+  BNode linked;
+  ASSERT_EQ(linked.SetTo(&home, "link"), B_OK);
   BNode unset;
   char name[B_ATTR_NAME_LENGTH];
   EXPECT_EQ(node.GetNextAttrName(nullptr), B_BAD_VALUE);
   EXPECT_EQ(unset.GetNextAttrName(name), B_FILE_ERROR);
-  EXPECT_EQ(unset.RewindAttrs(), B_FILE_ERROR);
   EXPECT_EQ(linked.GetNextAttrName(name), B_ENTRY_NOT_FOUND) << "a link holds none";
   // A volume without attributes says so; the next call lists again.
   failNext(HostCall::ListXattr, ENOTSUP);
@@ -1041,7 +1043,7 @@ TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
     std::string value;
     return readRawXattr(host, "user.haiku." + name, &value) ? value : "<missing>";
   };
-  BNode node("/big");
+  BFile node("/big", B_READ_WRITE);
   const std::string most(40960, 'm');
   struct Row {
     const char* name;
@@ -1078,12 +1080,12 @@ TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
   root.writeFile("/names", "");
   for (int n = 0; n < 40; ++n)
     writeRawXattr(root.host("/names"), "user.haiku." + std::string(241, 'n') + std::to_string(100 + n), "RTSC");
-  BNode names("/names");
+  BFile names("/names", B_READ_ONLY);
   status_t end;
   EXPECT_EQ(attrNames(names, &end).size(), 40u);
   EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
   writeRawXattr(root.host("/names"), "user.x", "");
-  ASSERT_EQ(names.SetTo("/names"), B_OK);
+  ASSERT_EQ(names.SetTo("/names", B_READ_ONLY), B_OK);
   EXPECT_EQ(attrNames(names, &end).size(), 0u);
   EXPECT_EQ(end, platform::statusFromErrno(ERANGE));
 }

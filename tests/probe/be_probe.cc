@@ -35,6 +35,16 @@ std::string told(long long result) {
   return result >= 0 ? std::to_string(result) : platform::reasonOf(static_cast<status_t>(result));
 }
 
+// The node at path, opened by its name in its directory, as the ICBM reader
+// opens a person file.
+struct NodeInDirectory {
+  explicit NodeInDirectory(const std::string& path) : dir(path.substr(0, path.rfind('/')).c_str()) {
+    node.SetTo(&dir, path.c_str() + path.rfind('/') + 1);
+  }
+  BDirectory dir;
+  BNode node;
+};
+
 // Reads dir to its end or its first failure with GetNextDirents.
 std::string readDirents(BDirectory& dir) {
   alignas(dirent) char buffer[16384];
@@ -73,7 +83,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
   }
 #endif
   if (operation == "readattr" || operation == "attrinfo" || operation == "writeattr") {
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     char buffer[256];
     attr_info info;
     markTheCall();
@@ -85,7 +96,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
     return told(node.WriteAttr(name, B_STRING_TYPE, 0, "x", 2));
   }
   if (operation == "attrnames") {
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     char buffer[B_ATTR_NAME_LENGTH];
     // A long list is told by its count.
     std::string names;
@@ -98,7 +110,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
   if (operation == "attrsizes") {
     // Data of NAME bytes written, read back and sized, then as much again
     // asked for from its end.
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     const size_t size = std::strtoul(name, nullptr, 10);
     std::string data(size, 'd');
     std::string back(size, '\0');

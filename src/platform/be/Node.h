@@ -14,7 +14,6 @@ struct attr_info;
 class BNode : public BStatable {
  public:
   BNode();
-  BNode(const char* path);
   virtual ~BNode();
   BNode(const BNode&) = delete;
   BNode& operator=(const BNode&) = delete;
@@ -24,8 +23,6 @@ class BNode : public BStatable {
   // The status of the node itself (of a link, the link's).
   status_t GetStat(struct stat* st) const override;
 
-  // Opens the node at path, a final link itself; returns InitCheck().
-  status_t SetTo(const char* path);
   // Opens the node at path relative to dir, a final link itself; an
   // absolute path, like a null one, gives B_BAD_VALUE. Returns InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path);
@@ -62,8 +59,6 @@ class BNode : public BStatable {
   // attributes' names; the host's status where the volume has no
   // attributes). B_FILE_ERROR when no node is open.
   status_t GetNextAttrName(char* buffer);
-  // Starts the names over from the first, as they were listed.
-  status_t RewindAttrs();
 
  protected:
   // Opens path with these open(2) flags: relative to dir when dir is not
@@ -74,8 +69,6 @@ class BNode : public BStatable {
   status_t status_ = B_NO_INIT;
 
  private:
-  // Opens the node for SetTo, a final link as a descriptor that only names it.
-  status_t OpenNode(const BDirectory* dir, const char* path);
   // Closes what is open, without a word to any subclass.
   void Close();
   status_t ChangeOwner(uid_t owner, gid_t group) override;

@@ -35,8 +35,6 @@ int openInDirectory(int dirFd, const std::string& prefix, const char* path, int 
 
 BNode::BNode() = default;
 
-BNode::BNode(const char* path) { SetTo(path); }
-
 BNode::~BNode() { Close(); }
 
 status_t BNode::InitCheck() const { return status_; }
@@ -51,17 +49,11 @@ status_t BNode::GetStat(struct stat* st) const {
 // O_NONBLOCK: a node is opened only for its attributes and status, and a
 // FIFO must not stop the run waiting for a writer. A final link is refused
 // by that open and then opened itself, as a descriptor that only names it.
-status_t BNode::SetTo(const char* path) { return OpenNode(nullptr, path); }
-
 status_t BNode::SetTo(const BDirectory* dir, const char* path) {
   if (!dir || !path || *path == '/') {
     Unset();
     return status_ = B_BAD_VALUE;
   }
-  return OpenNode(dir, path);
-}
-
-status_t BNode::OpenNode(const BDirectory* dir, const char* path) {
   if (OpenPath(dir, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW) == B_LINK_LIMIT &&
       OpenPath(dir, path, O_PATH | O_NOFOLLOW) == B_OK)
     link_ = true;

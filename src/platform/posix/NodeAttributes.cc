@@ -207,9 +207,3 @@ status_t BNode::GetNextAttrName(char* buffer) {
   }
   return B_ENTRY_NOT_FOUND;
 }
-
-status_t BNode::RewindAttrs() {
-  if (fd_ < 0) return B_FILE_ERROR;
-  attrNext_ = 0;
-  return B_OK;
-}
