@@ -71,14 +71,9 @@ static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BE
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
 
-static_assert(std::is_default_constructible_v<BPath> && std::is_copy_constructible_v<BPath> &&
-              std::is_copy_assignable_v<BPath> && std::has_virtual_destructor_v<BPath>);
-static_assert(std::is_constructible_v<BPath, const BEntry*> && std::is_constructible_v<BPath, const char*> &&
-              std::is_constructible_v<BPath, const char*, const char*, bool>);
+static_assert(std::is_default_constructible_v<BPath> && std::has_virtual_destructor_v<BPath>);
+static_assert(std::is_constructible_v<BPath, const char*> && std::is_constructible_v<BPath, const char*, const char*, bool>);
 static_assert(declared<status_t (BPath::*)() const>(&BPath::InitCheck));
-static_assert(declared<status_t (BPath::*)(const BEntry*)>(&BPath::SetTo));
-static_assert(declared<status_t (BPath::*)(const char*, const char*, bool)>(&BPath::SetTo));
-static_assert(declared<void (BPath::*)()>(&BPath::Unset));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Path));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Leaf));
 static_assert(declared<status_t (BPath::*)(BPath*) const>(&BPath::GetParent));
@@ -95,15 +90,10 @@ static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDir
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
   BEntry named("/");
-  entry.Rename("/");
-  entry.MoveTo(&dir);
-  entry.MoveTo(&dir, "name");
   BEntry within(&dir, "name");
   entry.SetTo(&dir, "name");
   dir.GetNextDirents(buffer, 1024);
   BPath path("/");
-  path.SetTo("/");
-  path.SetTo("/", "leaf");
 }
 
 }  // namespace

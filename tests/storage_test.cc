@@ -1145,10 +1145,10 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
   // A directory reached past the root is the root itself.
   link("../../../../../../..", "/boot/home/links/up");
   BEntry up("/boot/home/links/up", true);
-  EXPECT_STREQ(BPath(&up).Path(), "/");
+  EXPECT_EQ(pathOf(up), "/");
   BEntry entry;
   ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
-  EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");
+  EXPECT_EQ(pathOf(entry), "/boot/home/lists/list");
   BPath path;
   EXPECT_EQ(BEntry().GetPath(&path), B_NO_INIT);
   EXPECT_EQ(entry.GetPath(nullptr), B_BAD_VALUE);
@@ -1199,8 +1199,7 @@ TEST_F(Storage, PathsNormalizeWhereTheyMust) {
   EXPECT_STREQ(parent.Path(), "/");
   EXPECT_EQ(parent.GetParent(&path), B_ENTRY_NOT_FOUND);
   EXPECT_EQ(BPath().GetParent(&path), B_NO_INIT);
-  EXPECT_EQ(path.SetTo(static_cast<const BEntry*>(nullptr)), B_BAD_VALUE);
-  EXPECT_EQ(path.SetTo(static_cast<const char*>(nullptr)), B_BAD_VALUE);
+  EXPECT_EQ(BPath(nullptr).InitCheck(), B_BAD_VALUE);
 }
 
 // A write is one host write: what it puts may be less than asked.

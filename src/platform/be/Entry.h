@@ -58,9 +58,6 @@ class BEntry : public BStatable {
   status_t Remove();
 
  private:
-  // A path takes the path the entry names.
-  friend class BPath;
-
   // Names path, as the constructor from a path does; returns InitCheck().
   status_t SetToPath(const char* path, bool traverse);
   status_t ChangeOwner(uid_t owner, gid_t group) override;

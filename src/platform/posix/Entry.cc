@@ -160,7 +160,14 @@ status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
 status_t BEntry::GetPath(BPath* path) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!path) return B_BAD_VALUE;
-  return path->SetTo(this);
+  // The entry's directory as the kernel names it, every link and ".." on
+  // the way resolved within the root, then the entry's name in it.
+  EntryDirectory dir(path_.c_str());
+  std::string resolved;
+  status_t status = dir.status;
+  if (status == B_OK) status = platform::pathOfDescriptor(dir.fd, &resolved);
+  if (status == B_OK && dir.name != ".") resolved.append(resolved == "/" ? "" : "/").append(dir.name);
+  return path->Hold(status, std::move(resolved));
 }
 
 status_t BEntry::Remove() {
