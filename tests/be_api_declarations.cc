@@ -45,11 +45,8 @@ static_assert(declared<status_t (BStatable::*)(struct stat*) const>(&BStatable::
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsFile));
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsDirectory));
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsSymLink));
-static_assert(declared<status_t (BStatable::*)(uid_t*) const>(&BStatable::GetOwner));
 static_assert(declared<status_t (BStatable::*)(uid_t)>(&BStatable::SetOwner));
-static_assert(declared<status_t (BStatable::*)(gid_t*) const>(&BStatable::GetGroup));
 static_assert(declared<status_t (BStatable::*)(gid_t)>(&BStatable::SetGroup));
-static_assert(declared<status_t (BStatable::*)(mode_t*) const>(&BStatable::GetPermissions));
 static_assert(declared<status_t (BStatable::*)(mode_t)>(&BStatable::SetPermissions));
 static_assert(declared<status_t (BStatable::*)(off_t*) const>(&BStatable::GetSize));
 

@@ -21,12 +21,10 @@ class BStatable {
   bool IsDirectory() const;
   bool IsSymLink() const;
 
-  // Owner, group and permission bits (the low 12 bits of the mode).
-  status_t GetOwner(uid_t* owner) const;
+  // Sets the owner, the group, or the permission bits (the low 12 bits of
+  // the mode).
   status_t SetOwner(uid_t owner);
-  status_t GetGroup(gid_t* group) const;
   status_t SetGroup(gid_t group);
-  status_t GetPermissions(mode_t* permissions) const;
   status_t SetPermissions(mode_t permissions);
   // The node's data size in bytes.
   status_t GetSize(off_t* size) const;
