@@ -28,12 +28,11 @@ constexpr bool declared(Member) {
 static_assert(std::is_base_of_v<BStatable, BNode> && std::is_base_of_v<BStatable, BEntry>);
 static_assert(std::is_base_of_v<BNode, BFile> && std::is_base_of_v<BNode, BDirectory>);
 static_assert(std::has_virtual_destructor_v<BStatable>);
-static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(int64) == 8 && sizeof(status_t) == 4);
+static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(status_t) == 4);
 static_assert(std::is_same_v<decltype(attr_info::type), uint32> && std::is_same_v<decltype(attr_info::size), off_t>);
 static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
-static_assert(B_MAX_SYMLINKS == 16);
-static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRITE == O_RDWR &&
-              B_CREATE_FILE == O_CREAT && B_ERASE_FILE == O_TRUNC && B_FAIL_IF_EXISTS == O_EXCL);
+static_assert(B_READ_ONLY == O_RDONLY && B_READ_WRITE == O_RDWR && B_CREATE_FILE == O_CREAT &&
+              B_FAIL_IF_EXISTS == O_EXCL);
 
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
 static_assert(std::is_constructible_v<BEntry, const BDirectory*, const char*> &&

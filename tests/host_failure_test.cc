@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <StorageDefs.h>
-
 #include "support/needs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -36,6 +34,10 @@ struct Row {
   const char* kit;      // what the kit's gives; null: as ours
   const char* kitSyscall = nullptr;  // the kit's host call where it makes another
 };
+
+// The most links Haiku's host kit follows, one after another (B_MAX_SYMLINKS
+// in Haiku's StorageDefs.h).
+constexpr int kitLinkLimit = 16;
 
 // Where the fixtures lie: a file system that holds large extended
 // attributes when a test needs them.
@@ -68,8 +70,8 @@ void layFixture(const TempRoot& root) {
                               {"/links/intodir", "dir/plain"}}) {
     if (symlink(target.c_str(), root.host(name).c_str()) != 0) throw std::runtime_error("symlink "s + name);
   }
-  layChain(root, "/links/most", B_MAX_SYMLINKS, "../file");
-  layChain(root, "/links/toomany", B_MAX_SYMLINKS + 1, "../file");
+  layChain(root, "/links/most", kitLinkLimit, "../file");
+  layChain(root, "/links/toomany", kitLinkLimit + 1, "../file");
   if (!onTmpfs) return;
   root.writeFile("/big", "");
   writeRawXattr(root.host("/big"), "user.haiku.huge", "RTSC" + std::string(40961, 'h'));
@@ -235,7 +237,7 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 }
 
 // An entry set with its links followed names what the last one leads to,
-// as the kernel follows them. Haiku's host kit follows up to B_MAX_SYMLINKS
+// as the kernel follows them. Haiku's host kit follows up to kitLinkLimit (16)
 // of them itself, and keeps the name of a linked directory on the way; ours
 // has the kernel follow them as it does for an open (up to 40), so that an
 // entry leads where a file opened by the same path is, and names the

@@ -46,7 +46,8 @@ int failingHook(HostCall call, platform::HostTarget) {
 }
 
 const std::string cstr = typed(B_STRING_TYPE, "");
-constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE;
+// Erased as well: the Be API's B_ERASE_FILE, which is O_TRUNC.
+constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | O_TRUNC;
 
 class Storage : public ::testing::Test {
  protected:
@@ -334,7 +335,7 @@ TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
 TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
   mode_t old = umask(027);
   {
-    BFile fresh("/boot/home/new", B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    BFile fresh("/boot/home/new", createErase);
     ASSERT_EQ(fresh.InitCheck(), B_OK);
   }
   umask(old);
@@ -903,7 +904,7 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        [] { return BFile("/boot/home/new", createErase).InitCheck(); },
        [&] { return root.exists("/boot/home/new"); }},
       {"write", HostCall::Write, EIO, B_IO_ERROR,
-       [] { return static_cast<status_t>(BFile("/boot/home/list", B_WRITE_ONLY).Write("new", 3)); },
+       [] { return static_cast<status_t>(BFile("/boot/home/list", O_WRONLY).Write("new", 3)); },
        [&] { return root.readFile("/boot/home/list") != "list"; }},
       {"read", HostCall::Read, EIO, B_IO_ERROR,
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},

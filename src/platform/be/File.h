@@ -10,9 +10,9 @@ class BFile : public BNode {
   BFile(const char* path, uint32 openMode);
   virtual ~BFile();
 
-  // Opens path, a final link followed, with openMode: B_READ_ONLY,
-  // B_WRITE_ONLY or B_READ_WRITE, with B_CREATE_FILE, B_ERASE_FILE and
-  // B_FAIL_IF_EXISTS as wanted (and any other open(2) flag). A new file
+  // Opens path, a final link followed, with openMode: B_READ_ONLY or
+  // B_READ_WRITE, with B_CREATE_FILE and B_FAIL_IF_EXISTS as wanted, and
+  // any other open(2) flag (O_WRONLY, O_TRUNC, O_NONBLOCK...). A new file
   // gets 0666 less the umask; with B_CREATE_FILE | B_FAIL_IF_EXISTS
   // anything already at the path, a link included, gives B_FILE_EXISTS.
   // Whatever kind of node is there is opened; only reading it may fail.

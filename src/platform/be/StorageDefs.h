@@ -5,11 +5,9 @@
 #include <fcntl.h>
 
 #define B_READ_ONLY O_RDONLY
-#define B_WRITE_ONLY O_WRONLY
 #define B_READ_WRITE O_RDWR
 #define B_FAIL_IF_EXISTS O_EXCL  // with B_CREATE_FILE: fail when anything is at the path
 #define B_CREATE_FILE O_CREAT
-#define B_ERASE_FILE O_TRUNC
 
 // Room for a leaf name and its NUL, as Haiku gives it.
 #define B_FILE_NAME_LENGTH 256
@@ -17,5 +15,3 @@
 #define B_PATH_NAME_LENGTH 1024
 // Room for an attribute's name and its NUL, as GetNextAttrName() fills it.
 #define B_ATTR_NAME_LENGTH (B_FILE_NAME_LENGTH - 1)
-// The most links one lookup follows, one after another.
-#define B_MAX_SYMLINKS 16
