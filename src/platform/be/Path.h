@@ -33,8 +33,9 @@ class BPath {
  private:
   // BEntry::GetPath sets the path it gives.
   friend class BEntry;
-  // Holds path when status is B_OK, and nothing otherwise; returns status.
-  status_t Hold(status_t status, std::string path);
+  // Sets the path to path when status is B_OK, and to none otherwise, with
+  // status as InitCheck(); returns status.
+  status_t SetResult(status_t status, std::string path);
 
   std::string path_;
   status_t status_ = B_NO_INIT;

@@ -43,7 +43,7 @@ BPath::BPath(const char* dir, const char* leaf, bool normalize) {
     }
     status = entry.InitCheck();
   }
-  Hold(status, std::move(whole));
+  SetResult(status, std::move(whole));
 }
 
 BPath::~BPath() = default;
@@ -59,10 +59,10 @@ status_t BPath::GetParent(BPath* path) const {
   if (status_ != B_OK) return status_;
   if (path_ == "/") return B_ENTRY_NOT_FOUND;
   size_t slash = path_.rfind('/');
-  return path->Hold(B_OK, path_.substr(0, slash == 0 ? 1 : slash));
+  return path->SetResult(B_OK, path_.substr(0, slash == 0 ? 1 : slash));
 }
 
-status_t BPath::Hold(status_t status, std::string path) {
+status_t BPath::SetResult(status_t status, std::string path) {
   if (status == B_OK)
     path_ = std::move(path);
   else

@@ -1,4 +1,5 @@
-// What every node or entry tells from its stat.
+// BStatable: what a node or an entry reports from its stat, and changes
+// of its owner and permission bits.
 #include <Statable.h>
 
 #include <sys/stat.h>
