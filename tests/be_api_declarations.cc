@@ -28,14 +28,12 @@ constexpr bool declared(Member) {
 static_assert(std::is_base_of_v<BStatable, BNode> && std::is_base_of_v<BStatable, BEntry>);
 static_assert(std::is_base_of_v<BNode, BFile> && std::is_base_of_v<BNode, BDirectory>);
 static_assert(std::has_virtual_destructor_v<BStatable>);
-static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(int64) == 8 && sizeof(status_t) == 4);
+static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(status_t) == 4);
 static_assert(std::is_same_v<decltype(attr_info::type), uint32> && std::is_same_v<decltype(attr_info::size), off_t>);
 static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
-static_assert(B_MAX_SYMLINKS == 16);
-static_assert(B_READ_ONLY == O_RDONLY && B_WRITE_ONLY == O_WRONLY && B_READ_WRITE == O_RDWR &&
-              B_CREATE_FILE == O_CREAT && B_ERASE_FILE == O_TRUNC && B_FAIL_IF_EXISTS == O_EXCL);
+static_assert(B_READ_ONLY == O_RDONLY && B_READ_WRITE == O_RDWR && B_CREATE_FILE == O_CREAT &&
+              B_FAIL_IF_EXISTS == O_EXCL);
 
-static_assert(std::is_constructible_v<BNode, const char*>);
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
 static_assert(std::is_constructible_v<BEntry, const BDirectory*, const char*> &&
               std::is_constructible_v<BEntry, const BDirectory*, const char*, bool>);
@@ -46,16 +44,12 @@ static_assert(declared<status_t (BStatable::*)(struct stat*) const>(&BStatable::
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsFile));
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsDirectory));
 static_assert(declared<bool (BStatable::*)() const>(&BStatable::IsSymLink));
-static_assert(declared<status_t (BStatable::*)(uid_t*) const>(&BStatable::GetOwner));
 static_assert(declared<status_t (BStatable::*)(uid_t)>(&BStatable::SetOwner));
-static_assert(declared<status_t (BStatable::*)(gid_t*) const>(&BStatable::GetGroup));
 static_assert(declared<status_t (BStatable::*)(gid_t)>(&BStatable::SetGroup));
-static_assert(declared<status_t (BStatable::*)(mode_t*) const>(&BStatable::GetPermissions));
 static_assert(declared<status_t (BStatable::*)(mode_t)>(&BStatable::SetPermissions));
 static_assert(declared<status_t (BStatable::*)(off_t*) const>(&BStatable::GetSize));
 
 static_assert(declared<status_t (BNode::*)() const>(&BNode::InitCheck));
-static_assert(declared<status_t (BNode::*)(const char*)>(&BNode::SetTo));
 static_assert(declared<status_t (BNode::*)(const BDirectory*, const char*)>(&BNode::SetTo));
 static_assert(declared<void (BNode::*)()>(&BNode::Unset));
 static_assert(declared<status_t (BNode::*)()>(&BNode::Sync));
@@ -64,28 +58,18 @@ static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, const v
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, void*, size_t) const>(&BNode::ReadAttr));
 static_assert(declared<status_t (BNode::*)(const char*, struct attr_info*) const>(&BNode::GetAttrInfo));
 static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
-static_assert(declared<status_t (BNode::*)()>(&BNode::RewindAttrs));
 
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
-static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::SetTo));
 static_assert(declared<status_t (BEntry::*)(const BDirectory*, const char*, bool)>(&BEntry::SetTo));
-static_assert(declared<void (BEntry::*)()>(&BEntry::Unset));
-static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
 static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
-static_assert(declared<status_t (BEntry::*)(BDirectory*) const>(&BEntry::GetParent));
 
-static_assert(std::is_default_constructible_v<BPath> && std::is_copy_constructible_v<BPath> &&
-              std::is_copy_assignable_v<BPath> && std::has_virtual_destructor_v<BPath>);
-static_assert(std::is_constructible_v<BPath, const BEntry*> && std::is_constructible_v<BPath, const char*> &&
-              std::is_constructible_v<BPath, const char*, const char*, bool>);
+static_assert(std::is_default_constructible_v<BPath> && std::has_virtual_destructor_v<BPath>);
+static_assert(std::is_constructible_v<BPath, const char*> && std::is_constructible_v<BPath, const char*, const char*, bool>);
 static_assert(declared<status_t (BPath::*)() const>(&BPath::InitCheck));
-static_assert(declared<status_t (BPath::*)(const BEntry*)>(&BPath::SetTo));
-static_assert(declared<status_t (BPath::*)(const char*, const char*, bool)>(&BPath::SetTo));
-static_assert(declared<void (BPath::*)()>(&BPath::Unset));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Path));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Leaf));
 static_assert(declared<status_t (BPath::*)(BPath*) const>(&BPath::GetParent));
@@ -96,24 +80,16 @@ static_assert(declared<ssize_t (BFile::*)(void*, size_t)>(&BFile::Read));
 static_assert(declared<ssize_t (BFile::*)(const void*, size_t)>(&BFile::Write));
 
 static_assert(declared<status_t (BDirectory::*)(const char*)>(&BDirectory::SetTo));
-static_assert(declared<status_t (BDirectory::*)(BEntry*, bool)>(&BDirectory::GetNextEntry));
 static_assert(declared<int32 (BDirectory::*)(dirent*, size_t, int32)>(&BDirectory::GetNextDirents));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
 
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
   BEntry named("/");
-  entry.SetTo("/");
-  entry.Rename("/");
-  entry.MoveTo(&dir);
-  entry.MoveTo(&dir, "name");
   BEntry within(&dir, "name");
   entry.SetTo(&dir, "name");
-  dir.GetNextEntry(&entry);
   dir.GetNextDirents(buffer, 1024);
   BPath path("/");
-  path.SetTo("/");
-  path.SetTo("/", "leaf");
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <StorageDefs.h>
-
 #include "support/needs.h"
 #include "support/run_tool.h"
 #include "support/temp_root.h"
@@ -36,6 +34,10 @@ struct Row {
   const char* kit;      // what the kit's gives; null: as ours
   const char* kitSyscall = nullptr;  // the kit's host call where it makes another
 };
+
+// The most links Haiku's host kit follows, one after another (B_MAX_SYMLINKS
+// in Haiku's StorageDefs.h).
+constexpr int kitLinkLimit = 16;
 
 // Where the fixtures lie: a file system that holds large extended
 // attributes when a test needs them.
@@ -68,8 +70,8 @@ void layFixture(const TempRoot& root) {
                               {"/links/intodir", "dir/plain"}}) {
     if (symlink(target.c_str(), root.host(name).c_str()) != 0) throw std::runtime_error("symlink "s + name);
   }
-  layChain(root, "/links/most", B_MAX_SYMLINKS, "../file");
-  layChain(root, "/links/toomany", B_MAX_SYMLINKS + 1, "../file");
+  layChain(root, "/links/most", kitLinkLimit, "../file");
+  layChain(root, "/links/toomany", kitLinkLimit + 1, "../file");
   if (!onTmpfs) return;
   root.writeFile("/big", "");
   writeRawXattr(root.host("/big"), "user.haiku.huge", "RTSC" + std::string(40961, 'h'));
@@ -153,9 +155,10 @@ void checkRows(const std::vector<Row>& rows) {
   }
 }
 
-// GetNextDirents tells a failed read; GetNextEntry, CountEntries and the
-// host kit's Rewind give the end, or a count, in its place. A directory
-// removed meanwhile (ENOENT) has simply ended, for both.
+// GetNextDirents tells a failed read; CountEntries and the host kit's Rewind
+// give a count, or the end, in its place, and so does Haiku's GetNextEntry,
+// which our layer therefore leaves out. A directory removed meanwhile
+// (ENOENT) has simply ended, for both builds.
 TEST(HostFailureTest, DirectoryReads) {
   NEEDS_STRACE();
   checkRows({
@@ -163,8 +166,6 @@ TEST(HostFailureTest, DirectoryReads) {
       {"dirents", "/dir", "", "getdents64", "EIO", 1, true, "0 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then Input/output error", nullptr},
       {"dirents", "/dir", "", "getdents64", "ENOENT", 1, false, "0 entries, then the end", nullptr},
-      {"entries", "/dir", "", "getdents64", "EIO", 1, false, "0 entries, then No such file or directory", nullptr},
-      {"entries", "/dir", "", "getdents64", "EIO", 2, false, "3 entries, then No such file or directory", nullptr},
       {"count", "/dir", "", "getdents64", "EIO", 1, false, nullptr, "count 0"},
       {"rewind", "/dir", "", "lseek", "EIO", 1, false, nullptr,
        "3 entries, then the end; rewind 0, then 0 entries, then the end"},
@@ -236,7 +237,7 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 }
 
 // An entry set with its links followed names what the last one leads to,
-// as the kernel follows them. Haiku's host kit follows up to B_MAX_SYMLINKS
+// as the kernel follows them. Haiku's host kit follows up to kitLinkLimit (16)
 // of them itself, and keeps the name of a linked directory on the way; ours
 // has the kernel follow them as it does for an open (up to 40), so that an
 // entry leads where a file opened by the same path is, and names the
@@ -244,18 +245,18 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 TEST(HostFailureTest, EntriesFollowLinks) {
   NEEDS_STRACE();
   checkRows({
-      {"follow", "/links/relative", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/absolute", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/most", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/toomany", "/", "", "", 0, false, "/file, parent 0", "Too many levels of symbolic links"},
+      {"follow", "/links/relative", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/absolute", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/sub/chained", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/most", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/toomany", "/", "", "", 0, false, "/file", "Too many levels of symbolic links"},
       {"follow", "/links/loop", "/", "", "", 0, false, "Too many levels of symbolic links", nullptr},
       {"follow", "/links/dangling", "/", "", "", 0, false, "No such file or directory", nullptr},
-      {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there), parent 0", nullptr},
-      {"follow", "/links/dir", "/", "", "", 0, false, "/links/sub, parent 0", nullptr},
-      {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/viadir", "/", "", "", 0, false, "/file, parent 0", nullptr},
-      {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain, parent 0", "/links/dir/plain, parent 0"},
+      {"follow", "/links/none", "/", "", "", 0, false, "/links/none (nothing there)", nullptr},
+      {"follow", "/links/dir", "/", "", "", 0, false, "/links/sub", nullptr},
+      {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/viadir", "/", "", "", 0, false, "/file", nullptr},
+      {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain", "/links/dir/plain"},
       {"follow", "/links/relative", "/", "readlink", "EIO", 1, false, "Input/output error", nullptr},
   });
 }

@@ -46,7 +46,8 @@ int failingHook(HostCall call, platform::HostTarget) {
 }
 
 const std::string cstr = typed(B_STRING_TYPE, "");
-constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE;
+// Erased as well: the Be API's B_ERASE_FILE, which is O_TRUNC.
+constexpr uint32 createErase = B_READ_WRITE | B_CREATE_FILE | O_TRUNC;
 
 class Storage : public ::testing::Test {
  protected:
@@ -76,6 +77,32 @@ class Storage : public ::testing::Test {
 
   TempRoot root;
 };
+
+// Every name GetNextDirents yields until it gives 0, count at most a call
+// into a buffer of bufferSize bytes, each record where the one before ends.
+// The last answer is left in result.
+std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
+  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
+  std::multiset<std::string> names;
+  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
+    EXPECT_LE(*result, count);
+    const char* at = reinterpret_cast<const char*>(room.data());
+    for (int32 n = 0; n < *result; ++n) {
+      const dirent* entry = reinterpret_cast<const dirent*>(at);
+      names.insert(entry->d_name);
+      at += entry->d_reclen;
+    }
+    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
+  }
+  return names;
+}
+
+// The path an entry names, as GetPath gives it, or what GetPath answered.
+std::string pathOf(const BEntry& entry) {
+  BPath path;
+  status_t status = entry.GetPath(&path);
+  return status == B_OK ? path.Path() : "status " + std::to_string(status);
+}
 
 TEST_F(Storage, CreateDirectoryReportsEachOutcome) {
   root.writeFile("/boot/file", "x");
@@ -115,8 +142,9 @@ TEST_F(Storage, CreateDirectorySetsTheObjectGivenToTheNewDirectory) {
   BDirectory made;
   ASSERT_EQ(home.CreateDirectory("/boot/home/contacts", &made), B_OK);
   EXPECT_EQ(made.InitCheck(), B_OK);
-  BEntry entry;
-  EXPECT_EQ(made.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
+  int32 result = -1;
+  EXPECT_EQ(direntNames(made, 4096, INT_MAX, &result), (std::multiset<std::string>{".", ".."}));
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
@@ -137,9 +165,8 @@ TEST_F(Storage, AttributesHoldTheTypeInHostOrderThenTheData) {
     SCOPED_TRACE(row.name);
     // A file of its own for each, as the file system limits a file's total.
     const std::string path = std::string("/boot/home/") + row.name;
-    BFile file(path.c_str(), createErase);
-    ASSERT_EQ(file.InitCheck(), B_OK);
-    BNode node(path.c_str());
+    BFile node(path.c_str(), createErase);
+    ASSERT_EQ(node.InitCheck(), B_OK);
     ASSERT_EQ(node.WriteAttr(row.name, row.type, 0, row.data.data(), row.data.size()),
               static_cast<ssize_t>(row.data.size()));
     EXPECT_EQ(raw(path, row.name), typed(row.type, row.data));
@@ -176,7 +203,7 @@ TEST_F(Storage, AttributeNamesEscapePercentAndSlash) {
       {"%/", "user.haiku.%%%\\"},
       {"%\\", "user.haiku.%%\\"},  // a backslash of its own is no escape
   };
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(node.WriteAttr(row.name, B_STRING_TYPE, 0, row.name, std::strlen(row.name)),
@@ -194,7 +221,7 @@ TEST_F(Storage, AttributeNamesEscapePercentAndSlash) {
 TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
   root.writeFile("/boot/home/person", "");
   writeRaw("/boot/home/person", "META:nickname", typedBool("a much longer old nickname"));
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   ASSERT_EQ(node.WriteAttr("META:nickname", B_STRING_TYPE, 0, "Bo", 3), 3);
   EXPECT_EQ(raw("/boot/home/person", "META:nickname"), cstr + std::string("Bo\0", 3));
 }
@@ -202,7 +229,7 @@ TEST_F(Storage, WriteAttrReplacesTheWholeValue) {
 TEST_F(Storage, ReadAttrCopiesOnlyWhatFitsFromTheOffset) {
   root.writeFile("/boot/home/person", "");
   writeRaw("/boot/home/person", "nick", cstr + "Alice");
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   struct Row {
     const char* name;
     off_t offset;
@@ -243,11 +270,11 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
   writeRaw("/boot/home/person", "typeOnly", cstr);
   // Not an attribute: outside "user.haiku.".
   writeRawXattr(person, "user.foreign", cstr + "x");
-  BNode open("/boot/home/person");
-  BNode closed;
+  BFile open("/boot/home/person", B_READ_ONLY);
+  BFile closed;
   struct Row {
     const char* name;
-    const BNode* node;
+    const BFile* node;
     const char* attribute;
     int readErrno;  // the host's read fails with this
     status_t status;
@@ -278,7 +305,7 @@ TEST_F(Storage, MissingAndUnreadableAttributesLeaveTheBufferUntouched) {
 
 TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
   root.writeFile("/boot/home/person", "");
-  BNode node("/boot/home/person");
+  BFile node("/boot/home/person", B_READ_WRITE);
   struct Row {
     const char* name;
     size_t length;
@@ -308,7 +335,7 @@ TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
 TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
   mode_t old = umask(027);
   {
-    BFile fresh("/boot/home/new", B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    BFile fresh("/boot/home/new", createErase);
     ASSERT_EQ(fresh.InitCheck(), B_OK);
   }
   umask(old);
@@ -429,17 +456,21 @@ TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
   link("/boot/home/gone", "/boot/home/dangling");
   enum Kind { none, file, directory, symLink, other };
   struct Row {
-    const char* path;
+    const char* dir;
+    const char* leaf;
     Kind kind;
   } rows[] = {
-      {"/boot/home", directory},      {"/boot/home/file", file},        {"/boot/home/fifo", other},
-      {"/boot/home/toHome", symLink}, {"/boot/home/toFile", symLink},   {"/boot/home/dangling", symLink},
-      {"/boot/home/none", none},
+      {"/boot", "home", directory},       {"/boot/home", "file", file},     {"/boot/home", "fifo", other},
+      {"/boot/home", "toHome", symLink}, {"/boot/home", "toFile", symLink}, {"/boot/home", "dangling", symLink},
+      {"/boot/home", "none", none},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    BEntry entry(row.path);
-    BNode node(row.path);
+    const std::string path = std::string(row.dir) + "/" + row.leaf;
+    SCOPED_TRACE(path);
+    BEntry entry(path.c_str());
+    BDirectory dir(row.dir);
+    BNode node;
+    node.SetTo(&dir, row.leaf);
     for (const BStatable* statable : {static_cast<const BStatable*>(&entry), static_cast<const BStatable*>(&node)}) {
       EXPECT_EQ(statable->IsFile(), row.kind == file);
       EXPECT_EQ(statable->IsDirectory(), row.kind == directory);
@@ -473,24 +504,21 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   BDirectory home("/boot/home");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BNode byPath(("/boot/home/" + std::string(row.path)).c_str());
-    BNode fromDirectory;
-    fromDirectory.SetTo(&home, row.path);
-    for (BNode* node : {&byPath, &fromDirectory}) {
-      EXPECT_EQ(node->InitCheck(), row.status);
-      if (row.status != B_OK) continue;
-      char c = 0;
-      EXPECT_EQ(node->ReadAttr("nick", 0, 0, &c, 1), row.read);
-      attr_info info{};
-      EXPECT_EQ(node->GetAttrInfo("nick", &info), row.read == 1 ? B_OK : row.read);
-      if (row.read != 1) {
-        // Linux lets no user attribute onto a link, and nothing goes through it.
-        EXPECT_LT(node->WriteAttr("nick", B_STRING_TYPE, 0, "B", 1), 0);
-        EXPECT_NE(node->SetPermissions(0600), B_OK);
-      }
-      node->Unset();
-      EXPECT_EQ(node->InitCheck(), B_NO_INIT);
+    BNode node;
+    EXPECT_EQ(node.SetTo(&home, row.path), row.status);
+    EXPECT_EQ(node.InitCheck(), row.status);
+    if (row.status != B_OK) continue;
+    char c = 0;
+    EXPECT_EQ(node.ReadAttr("nick", 0, 0, &c, 1), row.read);
+    attr_info info{};
+    EXPECT_EQ(node.GetAttrInfo("nick", &info), row.read == 1 ? B_OK : row.read);
+    if (row.read != 1) {
+      // Linux lets no user attribute onto a link, and nothing goes through it.
+      EXPECT_LT(node.WriteAttr("nick", B_STRING_TYPE, 0, "B", 1), 0);
+      EXPECT_NE(node.SetPermissions(0600), B_OK);
     }
+    node.Unset();
+    EXPECT_EQ(node.InitCheck(), B_NO_INIT);
   }
   EXPECT_EQ(raw("/boot/home/file", "nick"), cstr + "A");
   EXPECT_NE(permissionsOf(root.host("/boot/home/file")), 0600u);
@@ -508,60 +536,15 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   }
 }
 
-// Every name GetNextEntry yields until it reports the end, each entry
-// checked to name what the directory holds under that name.
-std::vector<std::string> listAll(const TempRoot& root, BDirectory& dir, const std::string& dirPath) {
-  std::vector<std::string> names;
-  BEntry entry;
-  status_t status;
-  while ((status = dir.GetNextEntry(&entry)) == B_OK) {
-    char name[256];
-    EXPECT_EQ(entry.GetName(name), B_OK);
-    names.push_back(name);
-    struct stat listed, there;
-    EXPECT_EQ(entry.GetStat(&listed), B_OK) << name;
-    EXPECT_EQ(lstat(root.host(dirPath + "/" + name).c_str(), &there), 0) << name;
-    EXPECT_EQ(listed.st_ino, there.st_ino) << name;
-  }
-  EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
-  EXPECT_NE(entry.InitCheck(), B_OK);
-  return names;
-}
-
-// Every name GetNextDirents yields until it gives 0, count at most a call
-// into a buffer of bufferSize bytes, each record where the one before ends.
-// The last answer is left in result.
-std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
-  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
-  std::multiset<std::string> names;
-  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
-    EXPECT_LE(*result, count);
-    const char* at = reinterpret_cast<const char*>(room.data());
-    for (int32 n = 0; n < *result; ++n) {
-      const dirent* entry = reinterpret_cast<const dirent*>(at);
-      names.insert(entry->d_name);
-      at += entry->d_reclen;
-    }
-    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
-  }
-  return names;
-}
-
-TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
+TEST_F(Storage, DirectoryYieldsEachEntryOnceWithTheDots) {
   root.writeFile("/boot/home/contacts/123", "");
   root.writeFile("/boot/home/contacts/456", "");
   root.makeDirs("/boot/home/contacts/sub");
   link("nowhere", "/boot/home/contacts/link");
-  const std::multiset<std::string> entries = {"123", "456", "sub", "link"};
-  std::multiset<std::string> dirents = entries;
-  dirents.insert({".", ".."});
-
-  BDirectory dir("/boot/home/contacts/");
-  ASSERT_EQ(dir.InitCheck(), B_OK);
-  std::vector<std::string> listed = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(std::multiset<std::string>(listed.begin(), listed.end()), entries);
+  const std::multiset<std::string> dirents = {".", "..", "123", "456", "sub", "link"};
   BDirectory top("/");
-  EXPECT_EQ(listAll(root, top, ""), std::vector<std::string>{"boot"});
+  int32 result = -1;
+  EXPECT_EQ(direntNames(top, 16384, INT_MAX, &result), (std::multiset<std::string>{".", "..", "boot"}));
 
   // However many a call may take, the same records; room for one record
   // of the longest name is room for any.
@@ -577,8 +560,10 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceAndTheDotsOnlyAsDirents) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    BDirectory listing("/boot/home/contacts");
-    int32 result = -1;
+    // A final '/' names the same directory.
+    BDirectory listing("/boot/home/contacts/");
+    ASSERT_EQ(listing.InitCheck(), B_OK);
+    result = -1;
     EXPECT_EQ(direntNames(listing, row.bufferSize, row.count, &result), dirents);
     EXPECT_EQ(result, 0);
   }
@@ -592,9 +577,6 @@ TEST_F(Storage, DirectoryListsMoreEntriesThanOneHostRead) {
     root.writeFile("/boot/home/contacts/" + name, "");
     expected.insert(name);
   }
-  BDirectory dir("/boot/home/contacts");
-  std::vector<std::string> names = listAll(root, dir, "/boot/home/contacts");
-  EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()), expected);
   BDirectory listing("/boot/home/contacts");
   int32 result = -1;
   expected.insert({".", ".."});
@@ -613,9 +595,6 @@ TEST_F(Storage, DirectoryReadsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
   EXPECT_EQ(file.InitCheck(), B_NOT_A_DIRECTORY);
   for (BDirectory* dir : {&missing, &file, &released}) {
-    BEntry entry("/boot/home/file");
-    EXPECT_EQ(dir->GetNextEntry(&entry), B_FILE_ERROR);
-    EXPECT_NE(entry.InitCheck(), B_OK);
     dirent buffer[2];
     EXPECT_EQ(dir->GetNextDirents(buffer, sizeof buffer), B_FILE_ERROR);
   }
@@ -631,31 +610,28 @@ TEST_F(Storage, DirectoryReadsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(result, 0);
 }
 
-// What each read answers when the host's read fails: GetNextDirents tells
-// the failure, GetNextEntry gives the end for it as Haiku's does, and a
-// directory removed meanwhile has simply ended. The listing goes on from
-// where it was once the host reads again.
+// What a read answers when the host's read fails: GetNextDirents tells the
+// failure, and a directory removed meanwhile has simply ended. The listing
+// goes on from where it was once the host reads again. (Our layer has no
+// GetNextEntry: Haiku's answers a failed read with the end, so the program
+// lists directories with GetNextDirents alone.)
 TEST_F(Storage, DirectoryReadsAnswerAFailedHostReadAsHaikusDo) {
   root.writeFile("/boot/home/contacts/1", "");
   struct Row {
     const char* name;
-    bool dirents;
     int err;
     int32 result;
   } rows[] = {
-      {"GetNextDirents, EIO", true, EIO, B_IO_ERROR},
-      {"GetNextDirents, ENOMEM", true, ENOMEM, B_NO_MEMORY},
-      {"GetNextDirents, removed", true, ENOENT, 0},
-      {"GetNextEntry, EIO", false, EIO, B_ENTRY_NOT_FOUND},
-      {"GetNextEntry, removed", false, ENOENT, B_ENTRY_NOT_FOUND},
+      {"EIO", EIO, B_IO_ERROR},
+      {"ENOMEM", ENOMEM, B_NO_MEMORY},
+      {"removed", ENOENT, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BDirectory dir("/boot/home/contacts");
     failNext(HostCall::ReadDir, row.err);
     dirent buffer[4];
-    BEntry entry;
-    EXPECT_EQ(row.dirents ? dir.GetNextDirents(buffer, sizeof buffer) : dir.GetNextEntry(&entry), row.result);
+    EXPECT_EQ(dir.GetNextDirents(buffer, sizeof buffer), row.result);
     EXPECT_EQ(failNumber, 0);
     int32 result = -1;
     EXPECT_EQ(direntNames(dir, sizeof buffer, INT_MAX, &result), (std::multiset<std::string>{".", "..", "1"}));
@@ -675,26 +651,24 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
     const BDirectory* dir;
     std::string path;
     status_t status;
-    const char* leaf;
+    std::string named;
   } rows[] = {
-      {"a file", &home, "file", B_OK, "file"},
-      {"a name not taken", &home, "none", B_OK, "none"},
-      {"the longest name", &home, longest, B_OK, nullptr},
-      {"a name too long", &home, longest + "n", B_NAME_TOO_LONG, nullptr},
-      {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, nullptr},
-      {"an absolute path", &home, "/boot/home/file", B_OK, "file"},
-      {"no directory", nullptr, "file", B_BAD_VALUE, nullptr},
-      {"a directory not open", &unset, "file", B_BAD_VALUE, nullptr},
-      {"an empty name: the directory itself", &home, "", B_OK, "home"},
+      {"a file", &home, "file", B_OK, "/boot/home/file"},
+      {"a name not taken", &home, "none", B_OK, "/boot/home/none"},
+      {"the longest name", &home, longest, B_OK, "/boot/home/" + longest},
+      {"a name too long", &home, longest + "n", B_NAME_TOO_LONG, ""},
+      {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, ""},
+      {"an absolute path", &home, "/boot/home/file", B_OK, "/boot/home/file"},
+      {"no directory", nullptr, "file", B_BAD_VALUE, ""},
+      {"a directory not open", &unset, "file", B_BAD_VALUE, ""},
+      {"an empty name: the directory itself", &home, "", B_OK, "/boot/home"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BEntry entry(row.dir, row.path.c_str());
     EXPECT_EQ(entry.InitCheck(), row.status);
-    char name[256];
-    if (row.leaf && row.status == B_OK) {
-      ASSERT_EQ(entry.GetName(name), B_OK);
-      EXPECT_STREQ(name, row.leaf);
+    if (row.status == B_OK) {
+      EXPECT_EQ(pathOf(entry), row.named);
     }
   }
   BEntry entry;
@@ -732,18 +706,8 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
     BEntry entry(row.path.c_str(), row.traverse);
     EXPECT_EQ(entry.InitCheck(), row.status);
     EXPECT_EQ(entry.Exists(), row.exists);
-    char name[256] = "unset";
-    EXPECT_EQ(entry.GetName(name), row.status == B_OK ? B_OK : B_NO_INIT);
-    if (row.status == B_OK) {
-      EXPECT_EQ(name, row.path.substr(row.path.rfind('/') + 1));
-    }
+    EXPECT_EQ(pathOf(entry), row.status == B_OK ? row.path : "status " + std::to_string(B_NO_INIT));
   }
-  BEntry entry(("/boot/home/" + longest).c_str());
-  char name[256];
-  ASSERT_EQ(entry.GetName(name), B_OK);
-  EXPECT_EQ(name, longest);
-  entry.Unset();
-  EXPECT_EQ(entry.GetName(name), B_NO_INIT);
 }
 
 // A move by path or into an open directory replaces what is at the new name
@@ -795,9 +759,7 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
           EXPECT_EQ(lstat(root.host("/boot/home/contacts/11").c_str(), &st), 0);
           EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
-        char name[256];
-        ASSERT_EQ(entry.GetName(name), B_OK);
-        EXPECT_STREQ(name, moved ? "11" : ".new");
+        EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
       }
     }
   }
@@ -838,34 +800,26 @@ TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
 
 TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {
   root.writeFile("/boot/home/list", "");
-  BNode node("/boot/home/list");
+  BFile node("/boot/home/list", B_READ_ONLY);
   BEntry entry("/boot/home/list");
   for (auto [name, statable, bits] : {std::tuple<const char*, BStatable*, mode_t>{"node", &node, 0640},
                                       std::tuple<const char*, BStatable*, mode_t>{"entry", &entry, 0604}}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(statable->SetPermissions(bits), B_OK);
     EXPECT_EQ(permissionsOf(root.host("/boot/home/list")), bits);
-    mode_t permissions = 0;
-    ASSERT_EQ(statable->GetPermissions(&permissions), B_OK);
-    EXPECT_EQ(permissions, bits);
-    uid_t owner = 0;
-    gid_t group = 0;
-    ASSERT_EQ(statable->GetOwner(&owner), B_OK);
-    ASSERT_EQ(statable->GetGroup(&group), B_OK);
-    EXPECT_EQ(owner, geteuid());
-    EXPECT_EQ(group, getegid());
-    EXPECT_EQ(statable->SetOwner(owner), B_OK);
-    EXPECT_EQ(statable->SetGroup(group), B_OK);
+    EXPECT_EQ(statable->SetOwner(geteuid()), B_OK);
+    EXPECT_EQ(statable->SetGroup(getegid()), B_OK);
   }
   EXPECT_EQ(BDirectory("/boot/home").Sync(), B_OK);
   node.Unset();
-  entry.Unset();
-  // As Haiku's: a change of what is not set is a file error.
-  mode_t permissions = 0;
-  EXPECT_EQ(node.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(BNode("/boot/none").GetPermissions(&permissions), B_ENTRY_NOT_FOUND);
-  EXPECT_EQ(entry.GetPermissions(&permissions), B_NO_INIT);
-  EXPECT_EQ(entry.SetPermissions(0600), B_FILE_ERROR);
+  BEntry unset;
+  // As Haiku's: the status of what is not set is the status its open gave,
+  // and a change of it is a file error.
+  off_t size = 0;
+  EXPECT_EQ(node.GetSize(&size), B_NO_INIT);
+  EXPECT_EQ(BFile("/boot/none", B_READ_ONLY).GetSize(&size), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(unset.GetSize(&size), B_NO_INIT);
+  EXPECT_EQ(unset.SetPermissions(0600), B_FILE_ERROR);
   EXPECT_EQ(node.SetPermissions(0600), B_FILE_ERROR);
   EXPECT_EQ(node.Sync(), B_FILE_ERROR);
 }
@@ -950,16 +904,16 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        [] { return BFile("/boot/home/new", createErase).InitCheck(); },
        [&] { return root.exists("/boot/home/new"); }},
       {"write", HostCall::Write, EIO, B_IO_ERROR,
-       [] { return static_cast<status_t>(BFile("/boot/home/list", B_WRITE_ONLY).Write("new", 3)); },
+       [] { return static_cast<status_t>(BFile("/boot/home/list", O_WRONLY).Write("new", 3)); },
        [&] { return root.readFile("/boot/home/list") != "list"; }},
       {"read", HostCall::Read, EIO, B_IO_ERROR,
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},
       {"fsync", HostCall::Fsync, EIO, B_IO_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
       {"setxattr", HostCall::SetXattr, ENOSPC, B_DEVICE_FULL,
-       [] { return static_cast<status_t>(BNode("/boot/home/list").WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
+       [] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_WRITE).WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
        [&] { return raw("/boot/home/list", "nick") != cstr + "A"; }},
       {"getxattr", HostCall::GetXattr, ENOMEM, B_NO_MEMORY,
-       [&] { return static_cast<status_t>(BNode("/boot/home/list").ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
+       [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
       {"mkdir", HostCall::Mkdir, EROFS, B_READ_ONLY_DEVICE,
        [] { return BDirectory().CreateDirectory("/boot/home/dir", nullptr); },
        [&] { return root.exists("/boot/home/dir"); }},
@@ -981,12 +935,12 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        },
        nullptr},
       {"chmod", HostCall::Chmod, EPERM, B_NOT_ALLOWED,
-       [] { return BNode("/boot/home/list").SetPermissions(0600); },
+       [] { return BFile("/boot/home/list", B_READ_ONLY).SetPermissions(0600); },
        [&] {
          struct stat st;
          return stat(root.host("/boot/home/list").c_str(), &st) != 0 || (st.st_mode & 0777) == 0600;
        }},
-      {"chown", HostCall::Chown, EPERM, B_NOT_ALLOWED, [] { return BNode("/boot/home/list").SetOwner(0); },
+      {"chown", HostCall::Chown, EPERM, B_NOT_ALLOWED, [] { return BFile("/boot/home/list", B_READ_ONLY).SetOwner(0); },
        nullptr},
   };
   for (const Row& row : rows) {
@@ -1015,7 +969,8 @@ std::vector<std::string> attrNames(BNode& node, status_t* end) {
 }  // namespace
 
 // Only Haiku's attributes are listed, by their BeOS names; the list is taken
-// once, and every attribute copies to another node through the Be API.
+// once, and every attribute copies to another file through the Be API, as the
+// Gim-ICQ writer copies them.
 TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   const std::string from = root.host("/boot/home/from");
   root.writeFile("/boot/home/from", "");
@@ -1024,7 +979,7 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   writeRaw("/boot/home/from", "a%\\b%%c", typedBool("1"));
   writeRaw("/boot/home/from", "bad%escape", cstr);  // no BeOS name: left out
   writeRawXattr(from, "user.foreign", "x");
-  BNode node("/boot/home/from");
+  BFile node("/boot/home/from", B_READ_ONLY);
   status_t end;
   std::vector<std::string> names = attrNames(node, &end);
   EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
@@ -1032,10 +987,10 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
   ASSERT_EQ(names.size(), 2u);
 
   writeRaw("/boot/home/from", "later", cstr);
-  EXPECT_EQ(node.RewindAttrs(), B_OK);
-  EXPECT_EQ(attrNames(node, &end), names) << "the list as it was taken";
+  EXPECT_EQ(attrNames(node, &end), std::vector<std::string>{}) << "the list as it was taken";
+  EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
 
-  BNode to("/boot/home/to");
+  BFile to("/boot/home/to", B_READ_WRITE);
   for (const std::string& name : names) {
     attr_info info;
     ASSERT_EQ(node.GetAttrInfo(name.c_str(), &info), B_OK);
@@ -1048,7 +1003,7 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
 
   // A node set anew lists anew; an attribute with no name is an error.
   writeRaw("/boot/home/to", "", cstr);
-  ASSERT_EQ(node.SetTo("/boot/home/to"), B_OK);
+  ASSERT_EQ(node.SetTo("/boot/home/to", B_READ_ONLY), B_OK);
   names = attrNames(node, &end);
   EXPECT_EQ(end, B_ERROR);
 }
@@ -1056,13 +1011,14 @@ TEST_F(Storage, AttributeNamesListHaikusAttributesAndCopyThemAll) {
 TEST_F(Storage, AttributeNamesThatCannotBeListed) {
   root.writeFile("/boot/home/file", "");
   link("file", "/boot/home/link");
-  BNode node("/boot/home/file");
-  BNode linked("/boot/home/link");
+  BFile node("/boot/home/file", B_READ_ONLY);
+  BDirectory home("/boot/home");
+  BNode linked;
+  ASSERT_EQ(linked.SetTo(&home, "link"), B_OK);
   BNode unset;
   char name[B_ATTR_NAME_LENGTH];
   EXPECT_EQ(node.GetNextAttrName(nullptr), B_BAD_VALUE);
   EXPECT_EQ(unset.GetNextAttrName(name), B_FILE_ERROR);
-  EXPECT_EQ(unset.RewindAttrs(), B_FILE_ERROR);
   EXPECT_EQ(linked.GetNextAttrName(name), B_ENTRY_NOT_FOUND) << "a link holds none";
   // A volume without attributes says so; the next call lists again.
   failNext(HostCall::ListXattr, ENOTSUP);
@@ -1088,7 +1044,7 @@ TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
     std::string value;
     return readRawXattr(host, "user.haiku." + name, &value) ? value : "<missing>";
   };
-  BNode node("/big");
+  BFile node("/big", B_READ_WRITE);
   const std::string most(40960, 'm');
   struct Row {
     const char* name;
@@ -1125,12 +1081,12 @@ TEST(StorageLimits, AttributesAndNameListsAtTheHostKitsLimits) {
   root.writeFile("/names", "");
   for (int n = 0; n < 40; ++n)
     writeRawXattr(root.host("/names"), "user.haiku." + std::string(241, 'n') + std::to_string(100 + n), "RTSC");
-  BNode names("/names");
+  BFile names("/names", B_READ_ONLY);
   status_t end;
   EXPECT_EQ(attrNames(names, &end).size(), 40u);
   EXPECT_EQ(end, B_ENTRY_NOT_FOUND);
   writeRawXattr(root.host("/names"), "user.x", "");
-  ASSERT_EQ(names.SetTo("/names"), B_OK);
+  ASSERT_EQ(names.SetTo("/names", B_READ_ONLY), B_OK);
   EXPECT_EQ(attrNames(names, &end).size(), 0u);
   EXPECT_EQ(end, platform::statusFromErrno(ERANGE));
 }
@@ -1185,23 +1141,16 @@ TEST_F(Storage, LinksLeadWithinTheRootOnly) {
     ASSERT_EQ(entry.GetPath(&resolved), B_OK);
     EXPECT_STREQ(resolved.Path(), "/boot/home/lists/list");
     EXPECT_STREQ(resolved.Leaf(), "list");
-    BDirectory parent;
-    ASSERT_EQ(entry.GetParent(&parent), B_OK);
-    BEntry again(&parent, "list");
-    EXPECT_STREQ(BPath(&again).Path(), "/boot/home/lists/list");
   }
   EXPECT_EQ(outside.readFile("/list"), "outside");
   // A directory reached past the root is the root itself.
   link("../../../../../../..", "/boot/home/links/up");
   BEntry up("/boot/home/links/up", true);
-  EXPECT_STREQ(BPath(&up).Path(), "/");
+  EXPECT_EQ(pathOf(up), "/");
   BEntry entry;
   ASSERT_EQ(entry.SetTo(&links, "relative", true), B_OK);
-  EXPECT_STREQ(BPath(&entry).Path(), "/boot/home/lists/list");
-  BDirectory parent;
+  EXPECT_EQ(pathOf(entry), "/boot/home/lists/list");
   BPath path;
-  EXPECT_EQ(BEntry("/").GetParent(&parent), B_ENTRY_NOT_FOUND);
-  EXPECT_EQ(BEntry().GetParent(&parent), B_NO_INIT);
   EXPECT_EQ(BEntry().GetPath(&path), B_NO_INIT);
   EXPECT_EQ(entry.GetPath(nullptr), B_BAD_VALUE);
 }
@@ -1251,8 +1200,7 @@ TEST_F(Storage, PathsNormalizeWhereTheyMust) {
   EXPECT_STREQ(parent.Path(), "/");
   EXPECT_EQ(parent.GetParent(&path), B_ENTRY_NOT_FOUND);
   EXPECT_EQ(BPath().GetParent(&path), B_NO_INIT);
-  EXPECT_EQ(path.SetTo(static_cast<const BEntry*>(nullptr)), B_BAD_VALUE);
-  EXPECT_EQ(path.SetTo(static_cast<const char*>(nullptr)), B_BAD_VALUE);
+  EXPECT_EQ(BPath(nullptr).InitCheck(), B_BAD_VALUE);
 }
 
 // A write is one host write: what it puts may be less than asked.

@@ -1,4 +1,4 @@
-// Access ACLs, carried from one open file to another: the same on every
+// Access ACLs, copied from one open file to another: the same on every
 // build, over the host calls that each build makes its own way.
 #include <errno.h>
 
@@ -13,10 +13,10 @@ namespace {
 
 constexpr char accessAcl[] = "system.posix_acl_access";
 
-// Whether err says that the volume keeps no ACLs.
+// Whether err means that the volume keeps no ACLs.
 bool keepsNoAcls(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
-// A descriptor of its own of an open node, closed when the object goes.
+// A new descriptor of an open node, closed by the destructor.
 class Descriptor {
  public:
   explicit Descriptor(BNode& node) : fd_(host::dup(node)) {}
@@ -31,8 +31,9 @@ class Descriptor {
   int fd_;
 };
 
-// The ACL of fd into value: B_OK, B_ENTRY_NOT_FOUND when it has none,
-// B_NOT_SUPPORTED when its volume keeps none, or the status of what failed.
+// Reads the ACL of fd into value: B_OK, B_ENTRY_NOT_FOUND when it has
+// none, B_NOT_SUPPORTED when its volume keeps none, or the status of the
+// failure.
 status_t readAcl(int fd, std::vector<char>* value) {
   for (;;) {
     ssize_t size = host::fgetxattr(fd, accessAcl, nullptr, 0);
@@ -60,7 +61,7 @@ status_t copyAccessAcl(BNode& from, BNode& to) {
   std::vector<char> acl;
   status_t status = readAcl(source.fd(), &acl);
   if (status == B_ENTRY_NOT_FOUND) {
-    // Whatever the directory's default ACL gave the new file goes.
+    // The ACL that the directory's default ACL gave the new file is removed.
     if (host::fremovexattr(target.fd(), accessAcl) == 0 || errno == ENODATA || keepsNoAcls(errno)) return B_OK;
     return host::statusOf(errno);
   }

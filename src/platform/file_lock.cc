@@ -43,8 +43,9 @@ status_t FileLock::Wait(BNode& node) {
 }
 
 status_t FileLock::TakeThrough(int fd, bool wait) {
-  // A wait asks again every few milliseconds rather than blocking, since a
-  // call that blocks goes on after an interrupt is caught.
+  // A wait tries again every few milliseconds rather than blocking, since
+  // a blocking flock would be restarted after a caught interrupt
+  // (SA_RESTART) instead of returning.
   const struct timespec pause = {0, 10 * 1000 * 1000};
   while (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     const int err = errno;
@@ -54,8 +55,9 @@ status_t FileLock::TakeThrough(int fd, bool wait) {
     }
     status_t status = host::statusOf(err);
     if (err == EWOULDBLOCK) status = wait ? B_INTERRUPTED : B_BUSY;
-    // What file systems without locks answer: NFS without a lock manager,
-    // some FUSE and network file systems; EINVAL says so only of a plain file.
+    // What file systems without locks return: NFS without a lock manager,
+    // some FUSE and network file systems; EINVAL means that only for a
+    // regular file.
     struct stat st;
     if (err == ENOLCK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS ||
         (err == EINVAL && host::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))

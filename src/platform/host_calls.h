@@ -1,7 +1,7 @@
-// Inside the platform layer only: what the parts written once for every
-// build need of each build's host. Our layer resolves a BeOS path within its
-// root and makes each call through the test seam; on Haiku's kits a path is
-// itself and a call is the call.
+// Inside the platform layer only: the host calls that the parts shared by
+// every build make. Our layer resolves a BeOS path within its root and
+// makes each call through the test seam; on Haiku's kits a BeOS path is a
+// host path and each call is the system call itself.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,8 +26,8 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
 int fsetxattr(int fd, const char* name, const void* value, size_t size);
 int fremovexattr(int fd, const char* name);
 
-// A descriptor of its own of the node that node has open (BNode::Dup), for
-// the caller to close; -1 with errno set when there is none.
+// A new descriptor of the node that node has open (BNode::Dup), for the
+// caller to close; -1 with errno set when there is none.
 int dup(BNode& node);
 
 // The status of a failure with errno err (never B_OK).

@@ -12,7 +12,8 @@ constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 volatile sig_atomic_t firstInterrupt = 0;
 
-// All that may be done where a signal lands: the first one is kept.
+// The signal handler does only what is safe there: it records the first
+// signal.
 void noteInterrupt(int signal) {
   if (firstInterrupt == 0) firstInterrupt = signal;
 }
@@ -27,14 +28,15 @@ bool isCaught(int signal) {
 void catchInterrupts() {
   struct sigaction action = {};
   action.sa_handler = noteInterrupt;
-  // A call the signal lands in goes on, so that no file is left half done.
+  // A system call that the signal interrupts is restarted, so that no file
+  // is left half written.
   action.sa_flags = SA_RESTART;
-  // One interrupt at a time, so that the first is the one kept.
+  // One interrupt at a time, so that the first is the one recorded.
   sigemptyset(&action.sa_mask);
   for (int signal : interrupts) sigaddset(&action.sa_mask, signal);
   for (int signal : interrupts) {
     // Ignored by whoever started the run (nohup, a background job): the
-    // signal is not meant for it.
+    // signal is not meant for this run.
     struct sigaction before;
     if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);

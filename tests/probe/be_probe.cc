@@ -35,6 +35,16 @@ std::string told(long long result) {
   return result >= 0 ? std::to_string(result) : platform::reasonOf(static_cast<status_t>(result));
 }
 
+// The node at path, opened by its name in its directory, as the ICBM reader
+// opens a person file.
+struct NodeInDirectory {
+  explicit NodeInDirectory(const std::string& path) : dir(path.substr(0, path.rfind('/')).c_str()) {
+    node.SetTo(&dir, path.c_str() + path.rfind('/') + 1);
+  }
+  BDirectory dir;
+  BNode node;
+};
+
 // Reads dir to its end or its first failure with GetNextDirents.
 std::string readDirents(BDirectory& dir) {
   alignas(dirent) char buffer[16384];
@@ -57,15 +67,6 @@ std::string probe(const std::string& operation, const char* path, const char* na
     markTheCall();
     return readDirents(dir);
   }
-  if (operation == "entries") {
-    BDirectory dir(path);
-    BEntry entry;
-    int entries = 0;
-    markTheCall();
-    status_t status;
-    while ((status = dir.GetNextEntry(&entry)) == B_OK) ++entries;
-    return std::to_string(entries) + " entries, then " + told(status);
-  }
 #ifdef ROSTERHOP_PROBE_KIT
   // Calls our layer leaves out, the program having no use for them.
   if (operation == "count") {
@@ -82,7 +83,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
   }
 #endif
   if (operation == "readattr" || operation == "attrinfo" || operation == "writeattr") {
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     char buffer[256];
     attr_info info;
     markTheCall();
@@ -94,7 +96,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
     return told(node.WriteAttr(name, B_STRING_TYPE, 0, "x", 2));
   }
   if (operation == "attrnames") {
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     char buffer[B_ATTR_NAME_LENGTH];
     // A long list is told by its count.
     std::string names;
@@ -107,7 +110,8 @@ std::string probe(const std::string& operation, const char* path, const char* na
   if (operation == "attrsizes") {
     // Data of NAME bytes written, read back and sized, then as much again
     // asked for from its end.
-    BNode node(path);
+    NodeInDirectory opened(path);
+    BNode& node = opened.node;
     const size_t size = std::strtoul(name, nullptr, 10);
     std::string data(size, 'd');
     std::string back(size, '\0');
@@ -121,17 +125,16 @@ std::string probe(const std::string& operation, const char* path, const char* na
            (status == B_OK ? std::to_string(info.size) : told(status)) + ", past the end " + told(past);
   }
   if (operation == "follow") {
-    // PATH with its links followed, as a path beneath NAME and its parent's.
+    // PATH with its links followed, as a path beneath NAME.
     markTheCall();
     BEntry entry(path, true);
     BPath whole;
-    BDirectory parent;
     status_t status = entry.InitCheck();
     if (status == B_OK) status = entry.GetPath(&whole);
     if (status != B_OK) return told(status);
     std::string at = whole.Path();
     if (at.compare(0, std::strlen(name), name) == 0) at.erase(0, std::strlen(name));
-    return at + (entry.Exists() ? "" : " (nothing there)") + ", parent " + told(entry.GetParent(&parent));
+    return at + (entry.Exists() ? "" : " (nothing there)");
   }
   if (operation == "read" || operation == "write" || operation == "sync" || operation == "isfile") {
     BFile file(path, operation == "read" ? B_READ_ONLY : B_READ_WRITE);

@@ -1,4 +1,4 @@
-// Directories: listing their entries and creating new ones.
+// Directories: reading their entries and creating new ones.
 #pragma once
 
 #include <dirent.h>
@@ -7,49 +7,45 @@
 #include <memory>
 #include <string>
 
-#include <Entry.h>
 #include <Node.h>
 
 class BDirectory : public BNode {
  public:
   BDirectory();
-  // Opens the directory at path for reading its entries.
+  // Opens the directory at path, as SetTo does.
   BDirectory(const char* path);
   virtual ~BDirectory();
 
-  // Opens the directory at path, a final link followed; returns InitCheck().
+  // Opens the directory at path, following a final symbolic link; returns
+  // InitCheck().
   status_t SetTo(const char* path);
 
-  // Copies the next entries, "." and ".." among them, into buffer as the
-  // host's dirent records, each d_reclen bytes long (from the buffer's
-  // start, then one after another): at most count of them, as many as fit
-  // of those one host read gave. Returns how many were copied, 0 after the
-  // last (a directory removed meanwhile has no more), or a negative status:
-  // the failed host read's, B_BUFFER_OVERFLOW when the next does not fit
-  // (it is kept for the next call), B_FILE_ERROR when the directory is not
-  // open, B_BAD_VALUE for no buffer or a count below 1. The order is the
-  // host file system's.
+  // Copies the next entries, "." and ".." included, into buffer as the
+  // host's dirent records, one after another from the start of the buffer,
+  // each d_reclen bytes long: at most count of them, and no more than one
+  // host read returned. Returns the number copied, 0 after the last entry
+  // (also when the directory was removed meanwhile), or a negative status:
+  // the failed host read's, B_BUFFER_OVERFLOW when the next record does not
+  // fit in the buffer (the next call returns it), B_FILE_ERROR when no
+  // directory is open, B_BAD_VALUE for a null buffer or a count below 1.
+  // Entries come in the host file system's order.
   virtual int32 GetNextDirents(dirent* buffer, size_t bufferSize, int32 count = INT_MAX);
-  // Sets entry to the next entry other than "." and "..", its path the
-  // directory's, "/" and the name (with traverse, a link followed as
-  // BEntry::SetTo follows it). B_ENTRY_NOT_FOUND after the last, and, as Haiku's says,
-  // for a host read that failed too: the end and a failure look alike, so
-  // nothing that must see every entry can rely on it. B_FILE_ERROR when the
-  // directory is not open. The entry is unset unless B_OK.
-  virtual status_t GetNextEntry(BEntry* entry, bool traverse = false);
 
-  // Creates the directory at the absolute path (its parent must exist),
-  // whatever this object is set to: B_OK, B_FILE_EXISTS or another status.
-  // dir, when not null, is set to the new directory.
+  // Creates a directory at the absolute path, whose parent must exist,
+  // whatever directory this object has open: B_OK, B_FILE_EXISTS or the
+  // status of the failure. When dir is not null, it is set to the new
+  // directory.
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
+  // Entries and nodes are opened by their names within an open directory.
   friend class BEntry;
   friend class BNode;
-  // What the paths of the open directory's entries start with: its BeOS path
-  // without a final '/' ("" for the root); null when it is not open.
+  // The prefix of the paths of the open directory's entries: its BeOS path
+  // without a final '/' ("" for the root); null when no directory is open.
   const std::string* EntryPrefix() const;
 
+  // The open directory's path, and the records of the last host read.
   struct Listing;
   std::unique_ptr<Listing> listing_;
 };

@@ -1,4 +1,4 @@
-// Entries: a path, whether or not anything is there yet.
+// Entries: a path in the file system, whether or not anything is there yet.
 #pragma once
 
 #include <string>
@@ -11,66 +11,56 @@ class BPath;
 class BEntry : public BStatable {
  public:
   BEntry();
+  // Sets the entry to path. InitCheck() is B_OK when the directory that
+  // would hold the entry exists; the entry itself need not. With traverse, a
+  // final symbolic link is followed, and so is every link it leads to, as
+  // the kernel follows them when it opens the path: within the root, an
+  // absolute link target being a BeOS path. The entry is then the last
+  // link's target, with the path the kernel gives it; a link to nothing
+  // gives B_ENTRY_NOT_FOUND, and a loop B_LINK_LIMIT. A path that ends in
+  // "." or ".." is the directory it leads to.
   BEntry(const char* path, bool traverse = false);
+  // The same as SetTo(dir, path, traverse).
   BEntry(const BDirectory* dir, const char* path, bool traverse = false);
-  BEntry(const BEntry& entry);
   virtual ~BEntry();
-  BEntry& operator=(const BEntry& entry);
+  BEntry(const BEntry&) = delete;
+  BEntry& operator=(const BEntry&) = delete;
 
-  // B_OK exactly when the entry names a path.
+  // B_OK exactly when the entry is set to a path.
   status_t InitCheck() const;
-  // Whether anything is at the path named, a link included.
+  // Whether anything is at the entry's path, a symbolic link included.
   bool Exists() const;
-  // The status of what the path names, a final link itself; B_NO_INIT when
-  // the entry is not set.
+  // The stat of what is at the entry's path (of a symbolic link, the link
+  // itself); B_NO_INIT when the entry is not set.
   status_t GetStat(struct stat* stat) const override;
 
-  // Names path; B_OK when the path's directory exists (the entry itself
-  // need not). With traverse, a final link is followed, and so is every link
-  // it leads to, by the kernel as it follows them for an open: within the
-  // root, an absolute target a BeOS path. The entry then names the last
-  // link's target, as the kernel names it, every link on the way followed; a
-  // link that leads to nothing gives B_ENTRY_NOT_FOUND, a loop B_LINK_LIMIT.
-  // A path that ends in "." or ".." names the directory it leads to.
-  // Returns InitCheck().
-  status_t SetTo(const char* path, bool traverse = false);
-  // Names path within the open directory dir (an absolute path is taken from
-  // the root; no path, or an empty one, names dir itself): a leaf name that
-  // is not followed is not looked up, since its directory is open. Returns
-  // InitCheck().
+  // Sets the entry to path within the open directory dir. An absolute path
+  // is resolved from the root; a null or empty path is dir itself. A name
+  // that is not followed is not looked up, since its directory is open
+  // already. Returns InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
-  // Releases the entry; it may be set again.
-  void Unset();
 
-  // Copies the leaf name, at most 255 bytes and a NUL, into a buffer of 256;
-  // B_NO_INIT when the entry is not set.
-  status_t GetName(char* buffer) const;
-  // Sets path to the entry's path: its directory as the kernel names it,
-  // every link and ".." on the way resolved, and its name there.
+  // Sets path to the entry's path: the path the kernel gives its directory,
+  // every symbolic link and ".." on the way resolved, then its name.
   status_t GetPath(BPath* path) const;
-  // Opens dir on the directory the entry is in; B_ENTRY_NOT_FOUND for the
-  // root.
-  status_t GetParent(BDirectory* dir) const;
-  // Moves the entry to path (a relative one within the entry's own
-  // directory). With clobber an entry there is replaced in one step; without
-  // it anything there, a link included, stays and gives B_FILE_EXISTS, also
-  // when it appears during the move. B_CROSS_DEVICE_LINK when path is on
-  // another file system. A move that fails leaves the entry where it was; one
-  // that succeeds leaves the entry naming the new path.
+  // Renames the entry to path, a relative path being taken within the
+  // entry's own directory. With clobber, an entry already at path is
+  // replaced in one step; without it, anything there, a symbolic link
+  // included, is left alone and gives B_FILE_EXISTS, also when it appears
+  // during the rename. B_CROSS_DEVICE_LINK when path is on another file
+  // system. A rename that fails leaves the entry where it was; one that
+  // succeeds leaves the entry set to the new path.
   status_t Rename(const char* path, bool clobber = false);
-  // The same for path within the open directory dir (null: the entry's own
-  // name there).
+  // The same, to path within the open directory dir (with a null path, to
+  // the entry's own name there).
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
-  // Removes the entry from its directory (files and links only); B_NO_INIT
-  // when it is not set.
+  // Removes the entry from its directory: a file or a symbolic link, never
+  // a directory. B_NO_INIT when the entry is not set.
   status_t Remove();
 
  private:
-  // A listed entry is named by the directory's path and its name; a path is
-  // the entry's.
-  friend class BDirectory;
-  friend class BPath;
-
+  // Sets the entry to path, as the constructor does; returns InitCheck().
+  status_t SetToPath(const char* path, bool traverse);
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 

@@ -1,4 +1,4 @@
-// Paths: an absolute BeOS path held as text, with its leaf and its parent.
+// Paths: an absolute BeOS path held as a string, with its leaf and its parent.
 #pragma once
 
 #include <string>
@@ -10,25 +10,17 @@ class BEntry;
 class BPath {
  public:
   BPath();
-  BPath(const BPath& path);
-  BPath(const BEntry* entry);
+  // Holds dir, and leaf (a relative path) after it when given. The path is
+  // normalized, as an entry's path is (its directory must then exist), when
+  // asked to or when it needs it: not absolute, "." or ".." in it, "//" or a
+  // final '/'. B_NAME_TOO_LONG for B_PATH_NAME_LENGTH bytes or more.
   BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);
   virtual ~BPath();
-  BPath& operator=(const BPath& path);
+  BPath(const BPath&) = delete;
+  BPath& operator=(const BPath&) = delete;
 
   // B_OK exactly when a path is held.
   status_t InitCheck() const;
-
-  // Holds the path the entry names, as BEntry::GetPath gives it; B_NO_INIT
-  // for an entry not set, B_BAD_VALUE for none.
-  status_t SetTo(const BEntry* entry);
-  // Holds path, and leaf (relative) after it when given. Normalized (as for
-  // an entry, whose directory must then exist) when asked to or when the
-  // path needs it: not absolute, "." or ".." in it, "//" or a final '/'.
-  // B_NAME_TOO_LONG for B_PATH_NAME_LENGTH bytes or more.
-  status_t SetTo(const char* path, const char* leaf = nullptr, bool normalize = false);
-  // Holds nothing.
-  void Unset();
 
   // The path, or null when none is held.
   const char* Path() const;
@@ -39,6 +31,12 @@ class BPath {
   status_t GetParent(BPath* path) const;
 
  private:
+  // BEntry::GetPath sets the path it gives.
+  friend class BEntry;
+  // Sets the path to path when status is B_OK, and to none otherwise, with
+  // status as InitCheck(); returns status.
+  status_t SetResult(status_t status, std::string path);
+
   std::string path_;
   status_t status_ = B_NO_INIT;
 };

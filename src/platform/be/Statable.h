@@ -1,5 +1,5 @@
-// What can be stat'ed: a node, or an entry's node as the entry names it (a
-// final link not followed).
+// What can be stat'ed: a node, or what is at an entry's path (a final
+// symbolic link not followed).
 #pragma once
 
 #include <sys/stat.h>
@@ -11,28 +11,28 @@ class BStatable {
  public:
   virtual ~BStatable();
 
-  // The host's status of the node: of a node not open, the status its open
-  // gave (B_NO_INIT when never set); of an entry not set, B_NO_INIT.
+  // The host's stat of the node. A node that is not open returns the status
+  // of its failed open (B_NO_INIT when it was never set); an entry that is
+  // not set returns B_NO_INIT.
   virtual status_t GetStat(struct stat* stat) const = 0;
 
-  // Whether the node is a plain file, a directory or a link; false when it
-  // cannot be stat'ed.
+  // Whether the node is a regular file, a directory or a symbolic link;
+  // false when it cannot be stat'ed.
   bool IsFile() const;
   bool IsDirectory() const;
   bool IsSymLink() const;
 
-  // Owner, group and permission bits (the low 12 bits of the mode).
-  status_t GetOwner(uid_t* owner) const;
+  // Sets the owner, the group, or the permission bits (the low 12 bits of
+  // the mode).
   status_t SetOwner(uid_t owner);
-  status_t GetGroup(gid_t* group) const;
   status_t SetGroup(gid_t group);
-  status_t GetPermissions(mode_t* permissions) const;
   status_t SetPermissions(mode_t permissions);
   // The node's data size in bytes.
   status_t GetSize(off_t* size) const;
 
  private:
-  // Changes owner and group (-1 keeps one) or the permission bits.
+  // Changes the owner and the group (-1 leaves either as it is), or the
+  // permission bits.
   virtual status_t ChangeOwner(uid_t owner, gid_t group) = 0;
   virtual status_t ChangePermissions(mode_t permissions) = 0;
 };

@@ -1,21 +1,18 @@
-// Open modes of files: open(2)'s own flags, which a BFile passes on as they
-// are (so O_NONBLOCK may be added to them too).
+// Open modes of files: open(2)'s own flags, which a BFile passes on
+// unchanged (so O_NONBLOCK and the like may be added to them).
 #pragma once
 
 #include <fcntl.h>
 
 #define B_READ_ONLY O_RDONLY
-#define B_WRITE_ONLY O_WRONLY
 #define B_READ_WRITE O_RDWR
 #define B_FAIL_IF_EXISTS O_EXCL  // with B_CREATE_FILE: fail when anything is at the path
 #define B_CREATE_FILE O_CREAT
-#define B_ERASE_FILE O_TRUNC
 
-// Room for a leaf name and its NUL, as Haiku gives it.
+// The size of a buffer for a file name and its NUL, as in Haiku.
 #define B_FILE_NAME_LENGTH 256
-// Room for a whole path and its NUL.
+// The size of a buffer for a whole path and its NUL.
 #define B_PATH_NAME_LENGTH 1024
-// Room for an attribute's name and its NUL, as GetNextAttrName() fills it.
+// The size of the buffer that GetNextAttrName() fills with an attribute's
+// name and its NUL.
 #define B_ATTR_NAME_LENGTH (B_FILE_NAME_LENGTH - 1)
-// The most links one lookup follows, one after another.
-#define B_MAX_SYMLINKS 16

@@ -1,7 +1,9 @@
-// The Be API's text type: a string of bytes. Offsets and lengths count bytes.
+// The Be API's string: a sequence of bytes ending in a NUL. Offsets and
+// lengths count bytes.
 //
-// A text set or appended from bytes with a length ends at the first NUL
-// among them, as the Be API's own does, so every build keeps the same bytes.
+// A string set or appended from bytes with a length ends at the first NUL
+// among them, as Haiku's BString does, so that every build keeps the same
+// bytes.
 #pragma once
 
 #include <string.h>
@@ -10,63 +12,63 @@
 
 class BString {
  public:
-  // The empty text, which holds no storage.
+  // The empty string, which allocates nothing.
   BString();
-  // A copy of the C text; null gives the empty text.
+  // A copy of the C string; null gives the empty string.
   BString(const char* string);  // NOLINT: converts like the Be API's own
   BString(const BString& string);
   BString(BString&& string) noexcept;
   ~BString();
 
-  // The bytes and a NUL; valid until the text changes; "" when empty.
+  // The bytes and a NUL, valid until the string changes; "" when empty.
   const char* String() const;
-  // Byte count without the NUL.
+  // The number of bytes, the NUL not counted.
   int32 Length() const;
 
   BString& operator=(const BString& string);
   BString& operator=(BString&& string) noexcept;
 
-  // Replaces the content with the C text; null gives the empty text.
+  // Replaces the contents with the C string; null gives the empty string.
   BString& SetTo(const char* string);
-  // Replaces the content with the bytes at string up to maxLength of them or
+  // Replaces the contents with the bytes at string up to maxLength of them or
   // the first NUL, whichever comes first; a negative maxLength means no limit.
   BString& SetTo(const char* string, int32 maxLength);
 
   // Appends the bytes at string up to length of them or the first NUL.
   BString& Append(const char* string, int32 length);
 
-  // A writable buffer of at least maxLength bytes that holds the text; until
-  // it is unlocked the text is as long as the buffer.
+  // A writable buffer of at least maxLength bytes that holds the string;
+  // until it is unlocked the string is as long as the buffer.
   char* LockBuffer(int32 maxLength);
   // Ends the buffer access: the first length bytes (never more than the
-  // buffer holds) become the text, NULs and all; a length of 0 or less means
-  // up to the first NUL.
+  // buffer holds) become the string, NULs and all; a length of 0 or less
+  // means up to the first NUL.
   BString& UnlockBuffer(int32 length = -1);
 
-  // Appends; each returns this text, so appends chain left to right.
+  // Appends; each returns this string, so that appends chain left to right.
   BString& operator<<(const char* string);
-  // Bytes after a NUL inside string come out as NULs, as in the Be API.
+  // Bytes after a NUL inside string are appended as NULs, as Haiku's are.
   BString& operator<<(const BString& string);
   // The decimal digits, '-' first when negative, no leading zeros.
   BString& operator<<(int value);
 
  private:
-  // The bytes sit behind a header with their capacity and length, and a NUL
-  // follows them; data_ points at the bytes, or is null for a text that never
-  // held any. One pointer keeps a table of a million names small.
+  // The bytes follow a header with their capacity and length, and a NUL
+  // follows them; data_ points at the bytes, or is null for a string that
+  // never held any. A single pointer keeps a table of a million names small.
   struct Header {
-    int32 capacity;  // bytes of room, not counting the NUL
+    int32 capacity;  // bytes allocated for the string, not counting the NUL
     int32 length;
   };
   Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
-  // Room for at least capacity bytes, the text kept.
+  // Makes the capacity at least capacity bytes, the string unchanged.
   void reserve(int32 capacity) {
     if (!data_ || capacity > header().capacity) grow(capacity);
   }
   void grow(int32 capacity);
-  // Gives the storage back; the text is then empty.
+  // Frees the storage; the string is then empty.
   void release();
-  // The text becomes its first length bytes (within the capacity), a NUL after them.
+  // Sets the length (within the capacity) and puts a NUL after it.
   void setLength(int32 length) {
     if (!data_) {
       if (length == 0) return;
@@ -75,8 +77,8 @@ class BString {
     header().length = length;
     data_[length] = '\0';
   }
-  // Appends length bytes as they are, NULs included; they may lie in this
-  // text itself.
+  // Appends length bytes unchanged, NULs included; they may lie in this
+  // string's own storage.
   void appendBytes(const char* bytes, int32 length);
 
   char* data_;
@@ -88,8 +90,8 @@ inline const char* BString::String() const { return data_ ? data_ : ""; }
 
 inline int32 BString::Length() const { return data_ ? header().length : 0; }
 
-// The buffer access is inline: a line written straight into a growing text
-// costs a comparison, not a call.
+// The buffer access is inline: a line written straight into a growing
+// string costs a comparison, not a call.
 inline char* BString::LockBuffer(int32 maxLength) {
   if (maxLength > Length()) {
     reserve(maxLength);

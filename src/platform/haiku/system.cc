@@ -1,4 +1,4 @@
-// On Haiku a BeOS path is the path itself, and a status is an errno.
+// On Haiku a BeOS path is a host path, and a status is an errno.
 #include "platform/system.h"
 
 #include <errno.h>
@@ -71,8 +71,8 @@ int syncfs(int fd) {
 void close(int fd) { ::close(fd); }
 
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-// Haiku's kits on a Linux host keep files as the host's: their ACLs are the
-// host's too.
+// Haiku's kits on a Linux host keep files as host files, so their ACLs are
+// the host's.
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size) {

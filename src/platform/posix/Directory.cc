@@ -1,4 +1,4 @@
-// Directories: listing their entries and creating new ones.
+// Directories: reading their entries and creating new ones.
 #include <Directory.h>
 
 #include <dirent.h>
@@ -16,9 +16,10 @@ using platform::hostCall;
 using platform::HostCall;
 using platform::statusFromErrno;
 
-// The entries are read in batches straight from the directory's own
-// descriptor, so a listing holds no second descriptor of its own. The host's
-// records are dirent records already: they are handed on as they are.
+// Entries are read in batches with getdents64 on the directory's own
+// descriptor, so that a listing needs no second descriptor. The host's
+// records have the layout of dirent records already, so they are copied
+// out unchanged.
 static_assert(offsetof(struct dirent, d_reclen) == offsetof(struct dirent64, d_reclen) &&
               offsetof(struct dirent, d_name) == offsetof(struct dirent64, d_name));
 
@@ -28,14 +29,16 @@ struct BDirectory::Listing {
   size_t next = 0;
   size_t end = 0;
 
-  // Makes sure a record is at next, reading the host's next batch when the
-  // last is used up: B_OK, and next == end after the last entry.
+  // Makes sure a record is at next, reading the host's next batch once the
+  // last one is used up: B_OK, with next == end after the last entry, or
+  // the status of the failed read.
   status_t Fill(int fd) {
     if (next < end) return B_OK;
     next = end = 0;
     ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
-    // A directory removed meanwhile has no entries left; the C library's
-    // readdir takes it so, and Haiku's kits on a host read through that.
+    // A directory removed meanwhile has no entries left: the C library's
+    // readdir treats ENOENT so, and Haiku's kits on a Linux host read
+    // directories through readdir.
     if (got < 0 && errno == ENOENT) got = 0;
     if (got < 0) return statusFromErrno(errno);
     end = static_cast<size_t>(got);
@@ -64,8 +67,8 @@ status_t BDirectory::SetTo(const char* path) {
   return B_OK;
 }
 
-// One host read at most, so that entries copied are never followed by a
-// failure in the same answer.
+// One host read at most, so that a call never returns entries and hides a
+// failure that came after them.
 int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count) {
   if (!buffer || count < 1) return B_BAD_VALUE;
   if (!listing_ || fd_ < 0) return B_FILE_ERROR;
@@ -85,24 +88,6 @@ int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count)
     listing_->next += length;
   }
   return copied;
-}
-
-status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
-  if (!entry) return B_BAD_VALUE;
-  entry->Unset();
-  if (!listing_ || fd_ < 0) return B_FILE_ERROR;
-  for (;;) {
-    if (listing_->Fill(fd_) != B_OK || listing_->next == listing_->end) return B_ENTRY_NOT_FOUND;
-    unsigned short length;
-    const char* name = listing_->Record(&length) + offsetof(struct dirent64, d_name);
-    listing_->next += length;
-    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-      if (traverse) return entry->SetTo((listing_->path + "/" + name).c_str(), true);
-      entry->path_.assign(listing_->path).append("/").append(name);
-      entry->status_ = B_OK;
-      return B_OK;
-    }
-  }
 }
 
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {

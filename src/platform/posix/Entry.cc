@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -27,74 +26,73 @@ constexpr size_t maxNameLength = 255;
 // The leaf of a path: what follows its last '/'.
 const char* leafOf(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
 
-// The path of the entry name in the directory dir.
-std::string joined(const std::string& dir, const std::string& name) { return (dir == "/" ? "" : dir) + "/" + name; }
+// The path of the entry called name in the directory dir.
+std::string pathInDirectory(const std::string& dir, const std::string& name) { return (dir == "/" ? "" : dir) + "/" + name; }
 
-// Makes one host call of kind on the entry at path, named in its directory;
-// an entry that is not set is not looked for.
+// Makes one host call of kind on the entry at path, by its name in its
+// open directory; when entryStatus is not B_OK, no call is made and that
+// status is returned.
 template <typename Call>
-status_t onEntry(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
+status_t callOnEntry(status_t entryStatus, const std::string& path, HostCall kind, Call call) {
   if (entryStatus != B_OK) return entryStatus;
   EntryDirectory dir(path.c_str());
   if (dir.status != B_OK) return dir.status;
   return hostStatus(kind, dir.name.c_str(), [&] { return call(dir.fd, dir.name.c_str()); });
 }
 
-// Moves the entry from in the directory fromDir to the name to in toDir.
-// Without clobber the file system refuses to replace anything in the same
-// step; one that cannot do that gets a link at the new name, which fails for
-// anything there, and the old name is removed after it.
-status_t moveEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
+// Renames the entry from in the directory fromDir to the name to in toDir.
+// Without clobber, RENAME_NOREPLACE has the file system refuse to replace
+// anything in the same step. Where the file system does not support that
+// flag, a hard link is made at the new name, which fails when anything is
+// there, and the old name is unlinked after it.
+status_t renameEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
   const unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
   if (hostCall(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, flags); }) == 0) return B_OK;
   if (clobber || (errno != EINVAL && errno != ENOSYS)) return statusFromErrno(errno);
   status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); });
   if (status != B_OK) return status;
   status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
-  // Not moved after all: the new name goes again, so the entry stays where it was.
+  // Not renamed after all: the new name is unlinked again, so that the entry
+  // stays where it was.
   if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
   return status;
 }
 
-bool isDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+bool isDotOrDotDot(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 }  // namespace
 
 BEntry::BEntry() = default;
 
-BEntry::BEntry(const char* path, bool traverse) { SetTo(path, traverse); }
+BEntry::BEntry(const char* path, bool traverse) { SetToPath(path, traverse); }
 
 BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) { SetTo(dir, path, traverse); }
 
-BEntry::BEntry(const BEntry& entry) = default;
-
 BEntry::~BEntry() = default;
 
-BEntry& BEntry::operator=(const BEntry& entry) = default;
-
-status_t BEntry::SetTo(const char* path, bool traverse) {
-  Unset();
+status_t BEntry::SetToPath(const char* path, bool traverse) {
+  path_.clear();
   // The entry itself need not exist, but the directory it would be in must.
   EntryDirectory dir(path);
   if (dir.status != B_OK) return status_ = dir.status;
   if (dir.name.size() > maxNameLength) return status_ = B_NAME_TOO_LONG;
-  // "." and ".." name a directory whose own name only the kernel knows, and
-  // so does a link followed.
-  bool resolve = isDots(dir.name.c_str());
+  // "." and ".." lead to a directory whose own path only the kernel knows,
+  // and so does a symbolic link followed.
+  bool resolve = isDotOrDotDot(dir.name.c_str());
   if (!resolve && traverse) {
     struct stat st;
     status_t status = hostStatus(HostCall::Stat, dir.name.c_str(),
                                  [&] { return fstatat(dir.fd, dir.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); });
-    // Nothing there is an entry still.
+    // An entry with nothing at its path is still an entry.
     if (status != B_OK && status != B_ENTRY_NOT_FOUND) return status_ = status;
     resolve = status == B_OK && S_ISLNK(st.st_mode);
   }
   if (!resolve) {
-    path_ = joined(dir.path, dir.name);
+    path_ = pathInDirectory(dir.path, dir.name);
     return status_ = B_OK;
   }
   // The kernel follows the link, and every link it leads to, within the
-  // root; one that leads to nothing gives B_ENTRY_NOT_FOUND.
+  // root; a link to nothing gives B_ENTRY_NOT_FOUND.
   int fd = platform::openInRoot(path, O_PATH);
   if (fd < 0) return status_ = statusFromErrno(errno);
   status_t status = platform::pathOfDescriptor(fd, &path_);
@@ -104,24 +102,19 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
 }
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
-  if (path && *path == '/') return SetTo(path, traverse);
-  Unset();
+  if (path && *path == '/') return SetToPath(path, traverse);
+  path_.clear();
   const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
   if (!prefix) return status_ = B_BAD_VALUE;
-  // No name at all names the directory itself.
-  if (!path || !*path) return SetTo(prefix->empty() ? "/" : prefix->c_str(), traverse);
+  // No name at all is the directory itself.
+  if (!path || !*path) return SetToPath(prefix->empty() ? "/" : prefix->c_str(), traverse);
   std::string beos = *prefix + "/" + path;
-  // Only a name lies in the open directory itself; a longer path, a link
-  // to follow or a name of dots is looked at as any other.
-  if (traverse || std::strchr(path, '/') || isDots(path)) return SetTo(beos.c_str(), traverse);
+  // Only a plain name lies in the open directory itself; a longer path, a
+  // link to follow or "." or ".." is resolved as any other path.
+  if (traverse || std::strchr(path, '/') || isDotOrDotDot(path)) return SetToPath(beos.c_str(), traverse);
   if (std::strlen(path) > maxNameLength) return status_ = B_NAME_TOO_LONG;
   path_ = std::move(beos);
   return status_ = B_OK;
-}
-
-void BEntry::Unset() {
-  path_.clear();
-  status_ = B_NO_INIT;
 }
 
 status_t BEntry::InitCheck() const { return status_; }
@@ -134,15 +127,8 @@ bool BEntry::Exists() const {
 status_t BEntry::GetStat(struct stat* st) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!st) return B_BAD_VALUE;
-  return onEntry(B_OK, path_, HostCall::Stat,
+  return callOnEntry(B_OK, path_, HostCall::Stat,
                  [&](int dir, const char* name) { return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
-}
-
-status_t BEntry::GetName(char* buffer) const {
-  if (status_ != B_OK) return B_NO_INIT;
-  if (!buffer) return B_BAD_VALUE;
-  std::snprintf(buffer, maxNameLength + 1, "%s", leafOf(path_));
-  return B_OK;
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {
@@ -153,7 +139,7 @@ status_t BEntry::Rename(const char* path, bool clobber) {
   EntryDirectory from(path_.c_str());
   EntryDirectory to(target.c_str());
   status_t status = from.status != B_OK ? from.status : to.status;
-  if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), to.fd, to.name.c_str(), clobber);
+  if (status == B_OK) status = renameEntry(from.fd, from.name.c_str(), to.fd, to.name.c_str(), clobber);
   if (status == B_OK) path_ = std::move(target);
   return status;
 }
@@ -164,12 +150,12 @@ status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
   if (!prefix) return B_BAD_VALUE;
   if (!path) path = leafOf(path_);
   if (*path == '/') return Rename(path, clobber);
-  // A longer path than a name is moved to as any other.
+  // A longer path than a plain name is renamed to as by Rename.
   if (std::strchr(path, '/')) return Rename((*prefix + "/" + path).c_str(), clobber);
-  // Within the open directory: only the name is looked up there.
+  // Within the open directory, only the name is looked up.
   EntryDirectory from(path_.c_str());
   status_t status = from.status;
-  if (status == B_OK) status = moveEntry(from.fd, from.name.c_str(), dir->fd_, path, clobber);
+  if (status == B_OK) status = renameEntry(from.fd, from.name.c_str(), dir->fd_, path, clobber);
   if (status == B_OK) path_ = *prefix + "/" + path;
   return status;
 }
@@ -177,31 +163,31 @@ status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
 status_t BEntry::GetPath(BPath* path) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!path) return B_BAD_VALUE;
-  return path->SetTo(this);
-}
-
-status_t BEntry::GetParent(BDirectory* dir) const {
-  if (status_ != B_OK) return B_NO_INIT;
-  if (!dir) return B_BAD_VALUE;
-  if (path_ == "/") return B_ENTRY_NOT_FOUND;
-  const size_t slash = path_.rfind('/');
-  return dir->SetTo(slash == 0 ? "/" : path_.substr(0, slash).c_str());
+  // The path the kernel gives the entry's directory, every link and ".."
+  // on the way resolved within the root, then the entry's name in it.
+  EntryDirectory dir(path_.c_str());
+  std::string resolved;
+  status_t status = dir.status;
+  if (status == B_OK) status = platform::pathOfDescriptor(dir.fd, &resolved);
+  if (status == B_OK && dir.name != ".") resolved.append(resolved == "/" ? "" : "/").append(dir.name);
+  return path->SetResult(status, std::move(resolved));
 }
 
 status_t BEntry::Remove() {
-  return onEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
+  return callOnEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
                  [](int dir, const char* name) { return unlinkat(dir, name, 0); });
 }
 
-// By name, a final link itself, as the entry names it. An entry not set
-// gives B_FILE_ERROR, as Haiku's.
+// By name in its directory, so that a final symbolic link is changed
+// itself. An entry that is not set gives B_FILE_ERROR, as Haiku's does.
 status_t BEntry::ChangeOwner(uid_t owner, gid_t group) {
-  return onEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chown,
+  return callOnEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chown,
                  [&](int dir, const char* name) { return fchownat(dir, name, owner, group, AT_SYMLINK_NOFOLLOW); });
 }
 
-// A link's own bits cannot change on Linux, and the host says so.
+// A symbolic link's own bits cannot change on Linux, and the host's
+// failure is returned.
 status_t BEntry::ChangePermissions(mode_t permissions) {
-  return onEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chmod,
+  return callOnEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chmod,
                  [&](int dir, const char* name) { return fchmodat(dir, name, permissions, AT_SYMLINK_NOFOLLOW); });
 }

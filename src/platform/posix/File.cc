@@ -32,14 +32,16 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) 
   return OpenPath(*path == '/' ? nullptr : dir, path, static_cast<int>(openMode));
 }
 
-// Not open: the status the open gave, as InitCheck() tells it.
+// A file that is not open returns the status of its open, as InitCheck()
+// does.
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   ssize_t got = hostCall(HostCall::Read, fd_, [&] { return read(fd_, buffer, size); });
   return got < 0 ? statusFromErrno(errno) : got;
 }
 
-// One host write, as Haiku's: what it put may be less than asked.
+// One host write, as Haiku's BFile makes: it may write fewer bytes than
+// asked.
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   ssize_t put = hostCall(HostCall::Write, fd_, [&](bool shortened) {

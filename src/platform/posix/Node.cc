@@ -1,4 +1,4 @@
-// Nodes: opening, releasing, status, syncing, permissions and ownership.
+// Nodes: opening, closing, stat, sync, permissions and ownership.
 #include <Node.h>
 
 #include <fcntl.h>
@@ -19,10 +19,10 @@ using platform::statusFromErrno;
 namespace {
 
 // Opens path within the open directory dirFd, whose BeOS path is prefix. A
-// name in it is opened there, which spares the host a walk down every
-// directory on the way for each file in it. A longer path, or a final link
-// to follow, is resolved from the root as any other path, so that a link's
-// absolute target is a BeOS path here too.
+// plain name is opened with openat in that directory, which spares the host
+// a lookup of every directory on the way for each file in it. A longer path,
+// or a final link to follow, is resolved from the root as any other path,
+// so that a link's absolute target is a BeOS path here too.
 int openInDirectory(int dirFd, const std::string& prefix, const char* path, int flags) {
   if (!std::strchr(path, '/') && std::strcmp(path, ".") != 0 && std::strcmp(path, "..") != 0) {
     int fd = hostCall(HostCall::Open, path, [&] { return openat(dirFd, path, flags | O_NOFOLLOW | O_CLOEXEC, 0666); });
@@ -35,33 +35,26 @@ int openInDirectory(int dirFd, const std::string& prefix, const char* path, int 
 
 BNode::BNode() = default;
 
-BNode::BNode(const char* path) { SetTo(path); }
-
 BNode::~BNode() { Close(); }
 
 status_t BNode::InitCheck() const { return status_; }
 
-// Not open: the status the open gave, as Haiku's says.
+// A node that is not open returns the status of its open, as Haiku's does.
 status_t BNode::GetStat(struct stat* st) const {
   if (fd_ < 0) return status_;
   if (!st) return B_BAD_VALUE;
   return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
 }
 
-// O_NONBLOCK: a node is opened only for its attributes and status, and a
-// FIFO must not stop the run waiting for a writer. A final link is refused
-// by that open and then opened itself, as a descriptor that only names it.
-status_t BNode::SetTo(const char* path) { return OpenNode(nullptr, path); }
-
+// O_NONBLOCK: a node is opened only for its attributes and stat, and a
+// FIFO must not stop the run waiting for a writer. O_NOFOLLOW makes that
+// open fail on a final symbolic link, which is then opened itself as an
+// O_PATH descriptor.
 status_t BNode::SetTo(const BDirectory* dir, const char* path) {
   if (!dir || !path || *path == '/') {
     Unset();
     return status_ = B_BAD_VALUE;
   }
-  return OpenNode(dir, path);
-}
-
-status_t BNode::OpenNode(const BDirectory* dir, const char* path) {
   if (OpenPath(dir, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW) == B_LINK_LIMIT &&
       OpenPath(dir, path, O_PATH | O_NOFOLLOW) == B_OK)
     link_ = true;
@@ -86,8 +79,8 @@ status_t BNode::OpenPath(const BDirectory* dir, const char* path, int flags) {
 
 void BNode::Close() {
   if (fd_ >= 0) {
-    // Nothing written through a node is lost when close fails, so its
-    // result tells no caller anything.
+    // Nothing written through a node is lost when close fails, so no caller
+    // needs its result.
     hostCall(HostCall::Close, fd_, [&] { return close(fd_); });
   }
   fd_ = -1;
@@ -96,7 +89,7 @@ void BNode::Close() {
   attrsListed_ = false;
 }
 
-// What changes a node answers B_FILE_ERROR when none is open, as Haiku's.
+// A change to a node gives B_FILE_ERROR when none is open, as Haiku's does.
 status_t BNode::Sync() {
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
@@ -110,7 +103,8 @@ int BNode::Dup() {
   return hostCall(HostCall::Dup, fd_, [&] { return dup(fd_); });
 }
 
-// The descriptor itself, so that a link's owner is the link's.
+// Through the descriptor itself, so that a symbolic link's own owner
+// changes.
 status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chown, fd_, [&] { return fchownat(fd_, "", owner, group, AT_EMPTY_PATH); });

@@ -2,9 +2,10 @@
 // attribute NAME is the extended attribute "user.haiku." and NAME, with "%"
 // written "%%" and "/" written "%\"; its value is the type code as a 32-bit
 // number in the host's byte order, then the data. Extended attributes
-// outside "user.haiku." are no attributes of ours. The sizes are those
-// Haiku's host kit takes: at most 40,960 bytes of data in an attribute and
-// 10,240 bytes in the host's list of a node's extended attribute names.
+// outside "user.haiku." are not BeOS attributes and are left alone. The
+// limits are those of Haiku's host kit: at most 40,960 bytes of data in an
+// attribute and 10,240 bytes in the host's list of a node's extended
+// attribute names.
 #include <Node.h>
 
 #include <linux/limits.h>
@@ -30,74 +31,79 @@ constexpr size_t maxListingBytes = 10240;
 constexpr char attributePrefix[] = "user.haiku.";
 constexpr size_t attributePrefixLength = sizeof attributePrefix - 1;
 
-// The extended attribute's name, built on the stack: the ICBM reader reads
-// two attributes of every contact.
+// The name of a BeOS attribute's extended attribute, built on the stack
+// rather than allocated, since the ICBM reader reads two attributes of
+// every contact.
 class XattrName {
  public:
   explicit XattrName(const char* name) {
     size_t length = attributePrefixLength;
-    std::memcpy(text_, attributePrefix, length);
+    std::memcpy(name_, attributePrefix, length);
     for (; *name; ++name) {
       bool escaped = *name == '%' || *name == '/';
       if (length + (escaped ? 2 : 1) > XATTR_NAME_MAX) return;
-      if (escaped) text_[length++] = '%';
-      text_[length++] = *name == '/' ? '\\' : *name;
+      if (escaped) name_[length++] = '%';
+      name_[length++] = *name == '/' ? '\\' : *name;
     }
-    text_[length] = '\0';
+    name_[length] = '\0';
     fits_ = true;
   }
-  // A name the host would refuse fails as the host fails it.
+  // A name too long for the host fails with the host's ERANGE.
   status_t InitCheck() const { return fits_ ? B_OK : statusFromErrno(ERANGE); }
-  const char* c_str() const { return text_; }
+  const char* c_str() const { return name_; }
 
  private:
-  char text_[XATTR_NAME_MAX + 1];
+  char name_[XATTR_NAME_MAX + 1];
   bool fits_ = false;
 };
 
-// An attribute's whole host value. One read into the small buffer serves
-// the common case; only a longer value asks for its size and reads again.
-struct Value {
+// The whole value of an extended attribute. One read into the small buffer
+// serves the common case; only a longer value has its size asked for and is
+// read again.
+struct XattrValue {
   char small[256];
   std::vector<char> large;
   const char* bytes = small;
   size_t size = 0;
 };
 
-// A link has no attributes: Linux lets no user attribute onto one. Data
-// over the most an attribute holds cannot be read, as the host says of a
-// value larger than the buffer given (ERANGE).
-status_t readValue(int fd, bool link, const char* name, Value* value) {
+// A symbolic link has no attributes: Linux lets no user attribute onto one.
+// Data over the most an attribute holds cannot be read, and fails with
+// ERANGE, as the host fails a value larger than the buffer given.
+status_t readXattrValue(int fd, bool link, const char* name, XattrValue* value) {
   if (link) return B_ENTRY_NOT_FOUND;
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
   ssize_t got = hostCall(HostCall::GetXattr, fd, [&] {
     return fgetxattr(fd, xattr.c_str(), value->small, sizeof value->small);
   });
-  // The value may grow between the size query and the read; ask again then.
+  // The value may grow between the size query and the read; the size is
+  // then asked for again.
   while (got < 0 && errno == ERANGE) {
     ssize_t size = hostCall(HostCall::GetXattr, fd, [&] { return fgetxattr(fd, xattr.c_str(), nullptr, 0); });
     if (size < 0) break;
     if (static_cast<size_t>(size) > typeBytes + maxDataBytes) return statusFromErrno(ERANGE);
-    // Never 0: a read into no room would only ask for the size again.
+    // Never 0 bytes: a read into an empty buffer would only return the size
+    // again.
     value->large.resize(std::max<size_t>(static_cast<size_t>(size), 1));
     got = hostCall(HostCall::GetXattr, fd, [&] {
       return fgetxattr(fd, xattr.c_str(), value->large.data(), value->large.size());
     });
     if (got >= 0) value->bytes = value->large.data();
   }
-  // Missing is told apart from any failure to read, as Haiku tells it.
+  // A missing attribute is distinguished from a failed read, as Haiku does.
   if (got < 0) return errno == ENODATA ? B_ENTRY_NOT_FOUND : statusFromErrno(errno);
-  // Too short to hold a type code: not an attribute, so it reads as missing.
+  // A value too short to hold a type code is not an attribute, so it reads
+  // as missing.
   if (static_cast<size_t>(got) < typeBytes) return B_ENTRY_NOT_FOUND;
   value->size = static_cast<size_t>(got);
   return B_OK;
 }
 
-// The BeOS name of an extended attribute's, into name (room for
-// B_ATTR_NAME_LENGTH bytes): false for one outside the attributes'
-// namespace or with an escape that means nothing.
-bool attributeName(const char* xattr, char* name) {
+// Copies the BeOS name of the extended attribute xattr into name, a buffer
+// of B_ATTR_NAME_LENGTH bytes: false for an extended attribute outside
+// "user.haiku." or with an invalid escape.
+bool beosAttributeName(const char* xattr, char* name) {
   if (std::strncmp(xattr, attributePrefix, attributePrefixLength) != 0) return false;
   size_t length = 0;
   for (const char* at = xattr + attributePrefixLength; *at; ++at) {
@@ -109,7 +115,8 @@ bool attributeName(const char* xattr, char* name) {
       else if (c != '%')
         return false;
     }
-    // A host name is shorter than a BeOS one may be, so it always fits.
+    // The host's names are shorter than a BeOS name may be, so this never
+    // cuts one.
     if (length < B_ATTR_NAME_LENGTH - 1) name[length++] = c;
   }
   name[length] = '\0';
@@ -118,16 +125,17 @@ bool attributeName(const char* xattr, char* name) {
 
 }  // namespace
 
-// As Haiku's: an offset past the data is no place to read from, and no read
-// may reach past the most an attribute holds, whatever the attribute's size.
+// As Haiku's: an offset past the end of the data is invalid, and so is a
+// read that would reach past the most an attribute holds, whatever the
+// attribute's size.
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !buffer || offset < 0 || length > maxDataBytes ||
       static_cast<uint64_t>(offset) > maxDataBytes - length)
     return B_BAD_VALUE;
-  Value value;
-  status_t status = readValue(fd_, link_, name, &value);
+  XattrValue value;
+  status_t status = readXattrValue(fd_, link_, name, &value);
   if (status != B_OK) return status;
   size_t dataSize = value.size - typeBytes;
   if (static_cast<uint64_t>(offset) > dataSize) return B_BAD_VALUE;
@@ -146,7 +154,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
 
-  // The whole value is written anew: the type, offset zero bytes, the data.
+  // The whole value is replaced: the type, offset zero bytes, then the data.
   const size_t size = typeBytes + static_cast<size_t>(offset) + length;
   char small[256];
   std::vector<char> large;
@@ -167,18 +175,18 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !info) return B_BAD_VALUE;
-  Value value;
-  status_t status = readValue(fd_, link_, name, &value);
+  XattrValue value;
+  status_t status = readXattrValue(fd_, link_, name, &value);
   if (status != B_OK) return status;
   std::memcpy(&info->type, value.bytes, typeBytes);
   info->size = static_cast<off_t>(value.size - typeBytes);
   return B_OK;
 }
 
-// The host's list of names is taken at the first call, as Haiku's host kit
-// takes it, and a failure to take it is given as it is (ERANGE for a list
-// longer than the kit reads); an attribute whose name is empty is an error,
-// as there.
+// The host's list of names is read at the first call, as Haiku's host kit
+// reads it, and a failure to read it is returned unchanged (ERANGE for a
+// list longer than the kit reads); an attribute with an empty name is an
+// error, as there.
 status_t BNode::GetNextAttrName(char* buffer) {
   if (!buffer) return B_BAD_VALUE;
   if (fd_ < 0) return B_FILE_ERROR;
@@ -202,14 +210,8 @@ status_t BNode::GetNextAttrName(char* buffer) {
     const char* xattr = attrNames_.data() + attrNext_;
     attrNext_ += strnlen(xattr, attrNames_.size() - attrNext_) + 1;
     if (attrNext_ > attrNames_.size()) break;  // a last name without its NUL
-    if (!attributeName(xattr, buffer)) continue;
+    if (!beosAttributeName(xattr, buffer)) continue;
     return *buffer ? B_OK : B_ERROR;
   }
   return B_ENTRY_NOT_FOUND;
-}
-
-status_t BNode::RewindAttrs() {
-  if (fd_ < 0) return B_FILE_ERROR;
-  attrNext_ = 0;
-  return B_OK;
 }

@@ -1,4 +1,4 @@
-// Paths: text, normalized where the path asks for it.
+// Paths: strings, normalized where the path asks for it.
 #include <Path.h>
 
 #include <string>
@@ -6,12 +6,11 @@
 
 #include <Entry.h>
 #include <StorageDefs.h>
-#include "platform/posix/host.h"
 
 namespace {
 
-// Whether the text must be normalized to be a path: not absolute, a final
-// '/', or a part that is empty, "." or "..".
+// Whether the string must be normalized to be a path: not absolute, a final
+// '/', or a component that is empty, "." or "..".
 bool mustNormalize(const std::string& path) {
   if (path[0] != '/') return true;
   if (path.size() > 1 && path.back() == '/') return true;
@@ -24,39 +23,11 @@ bool mustNormalize(const std::string& path) {
 
 BPath::BPath() = default;
 
-BPath::BPath(const BPath& path) = default;
-
-BPath::BPath(const BEntry* entry) { SetTo(entry); }
-
-BPath::BPath(const char* dir, const char* leaf, bool normalize) { SetTo(dir, leaf, normalize); }
-
-BPath::~BPath() = default;
-
-BPath& BPath::operator=(const BPath& path) = default;
-
-status_t BPath::InitCheck() const { return status_; }
-
-status_t BPath::SetTo(const BEntry* entry) {
-  Unset();
-  if (!entry) return B_BAD_VALUE;
-  if (entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
-  // The entry's directory as the kernel names it, every link and ".." on
-  // the way resolved within the root, then the entry's name in it.
-  platform::EntryDirectory dir(entry->path_.c_str());
-  std::string path;
-  status_t status = dir.status;
-  if (status == B_OK) status = platform::pathOfDescriptor(dir.fd, &path);
-  if (status != B_OK) return status_ = status;
-  if (dir.name != ".") path.append(path == "/" ? "" : "/").append(dir.name);
-  path_ = std::move(path);
-  return status_ = B_OK;
-}
-
-status_t BPath::SetTo(const char* path, const char* leaf, bool normalize) {
-  status_t status = path && !(leaf && *leaf == '/') ? B_OK : B_BAD_VALUE;
+BPath::BPath(const char* dir, const char* leaf, bool normalize) {
+  status_t status = dir && !(leaf && *leaf == '/') ? B_OK : B_BAD_VALUE;
   std::string whole;
   if (status == B_OK) {
-    whole = path;
+    whole = dir;
     if (leaf) {
       if (!whole.empty() && whole.back() != '/') whole += '/';
       whole += leaf;
@@ -66,19 +37,18 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalize) {
   }
   if (status == B_OK && (normalize || mustNormalize(whole))) {
     BEntry entry(whole.c_str());
-    if (entry.InitCheck() == B_OK) return SetTo(&entry);
+    if (entry.InitCheck() == B_OK) {
+      entry.GetPath(this);
+      return;
+    }
     status = entry.InitCheck();
   }
-  Unset();
-  if (status != B_OK) return status_ = status;
-  path_ = std::move(whole);
-  return status_ = B_OK;
+  SetResult(status, std::move(whole));
 }
 
-void BPath::Unset() {
-  path_.clear();
-  status_ = B_NO_INIT;
-}
+BPath::~BPath() = default;
+
+status_t BPath::InitCheck() const { return status_; }
 
 const char* BPath::Path() const { return status_ == B_OK ? path_.c_str() : nullptr; }
 
@@ -89,5 +59,13 @@ status_t BPath::GetParent(BPath* path) const {
   if (status_ != B_OK) return status_;
   if (path_ == "/") return B_ENTRY_NOT_FOUND;
   size_t slash = path_.rfind('/');
-  return path->SetTo(path_.substr(0, slash == 0 ? 1 : slash).c_str());
+  return path->SetResult(B_OK, path_.substr(0, slash == 0 ? 1 : slash));
+}
+
+status_t BPath::SetResult(status_t status, std::string path) {
+  if (status == B_OK)
+    path_ = std::move(path);
+  else
+    path_.clear();
+  return status_ = status;
 }

@@ -11,11 +11,11 @@
 namespace {
 
 // Small blocks, a million nicknames among them, come from a pool: carved
-// from large chunks and kept on a free list of their size when released, so
-// that a nickname costs its bytes rounded up to the grain rather than a
-// general allocation with its own header and alignment. Chunks last as long
-// as the process. Under AddressSanitizer a block in the pool is poisoned, so
-// a use after release is still caught.
+// from large chunks, and put on a free list for their size when released,
+// so that a nickname costs its bytes rounded up to the grain rather than a
+// general allocation with its own header and alignment. Chunks are never
+// freed before the process ends. Under AddressSanitizer a block in the pool
+// is poisoned while free, so that a use after release is still caught.
 constexpr size_t grain = 4;
 constexpr size_t largestPooled = 256;
 constexpr size_t chunkSize = 256 * 1024;
@@ -25,7 +25,7 @@ struct Pool {
   char* next;                                // the unused rest of the newest chunk
   char* end;
   // The newest chunk, which begins with a pointer to the one before: every
-  // chunk stays reachable, so that a leak checker takes none for a leak.
+  // chunk stays reachable, so that a leak checker reports none as a leak.
   void* chunks;
 };
 Pool pool;
@@ -63,7 +63,7 @@ void* allocateBlock(size_t& size) {
   return block;
 }
 
-// Gives back a block that allocateBlock made size bytes large.
+// Releases a block that allocateBlock made size bytes large.
 void releaseBlock(void* block, size_t size) {
   if (size > largestPooled) return free(block);
   void*& head = pool.released[size / grain];
@@ -111,7 +111,7 @@ BString& BString::SetTo(const char* string, int32 maxLength) {
   if (!string) string = "";
   int32 length = clampedLength(string, maxLength < 0 ? INT32_MAX : maxLength);
   if (data_ && string >= data_ && string <= data_ + Length()) {
-    // A part of this very text: it only moves to the front.
+    // A part of this very string: it only moves to the front.
     memmove(data_, string, static_cast<size_t>(length));
     setLength(length);
   } else {
@@ -156,8 +156,8 @@ BString& BString::operator<<(int value) {
 }
 
 void BString::grow(int32 capacity) {
-  // Growing by half again at least keeps a run of appends linear; a text
-  // given its bytes in one go gets exactly their room.
+  // Growing by at least half again keeps a run of appends linear; a string
+  // given its bytes in one go gets exactly the capacity they need.
   int64_t room = capacity;
   if (data_) {
     int64_t grown = header().capacity + int64_t{header().capacity} / 2;
@@ -186,7 +186,7 @@ void BString::appendBytes(const char* bytes, int32 length) {
   const int32 oldLength = Length();
   if (int64_t{oldLength} + length > INT32_MAX) throw std::bad_alloc();
   if (!data_ || oldLength + length > header().capacity) {
-    // The bytes may lie in this text's own storage, which the growth frees.
+    // The bytes may lie in this string's own storage, which growing frees.
     const ptrdiff_t inside = data_ && bytes >= data_ && bytes <= data_ + oldLength ? bytes - data_ : -1;
     reserve(oldLength + length);
     if (inside >= 0) bytes = data_ + inside;

@@ -30,7 +30,7 @@ enum class HostCall {
 };
 
 // What a host call works on: a path (a BeOS path, or a name within an open
-// directory), or an open descriptor. A fault can then name the operation
+// directory), or an open descriptor. A fault can then pick an operation
 // ("the sync of the new list") rather than a position among calls of its
 // kind, which any added call would shift.
 struct HostTarget {
@@ -40,9 +40,10 @@ struct HostTarget {
   int fd = -1;
 };
 
-// Called before each host call; a positive result is the errno with which
-// that call fails instead of being made, shortenCall makes a write put fewer
-// bytes than asked (half of them, at least one), and 0 leaves the call be.
+// Called before each host call: a positive result is the errno with which
+// that call fails instead of being made, shortenCall makes a write write
+// fewer bytes than asked (half of them, at least one), and 0 lets the call
+// go ahead.
 using FaultHook = int (*)(HostCall call, HostTarget target);
 constexpr int shortenCall = -1;
 

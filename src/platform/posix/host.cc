@@ -13,18 +13,19 @@ namespace platform {
 
 namespace {
 
-// The root, as read and opened for this process.
+// The root, as read from the environment and opened for this process.
 struct Root {
   bool read = false;
   std::string dir;  // ROSTERHOP_ROOT; "" for the host's "/"
   int fd = -1;      // open on dir once an open has succeeded
 };
 
-Root& theRoot() {
+// The root of this process, read from the environment at the first call.
+Root& processRoot() {
   static Root root;
   if (!root.read) {
-    const char* named = std::getenv("ROSTERHOP_ROOT");
-    root.dir = named ? named : "";
+    const char* variable = std::getenv("ROSTERHOP_ROOT");
+    root.dir = variable ? variable : "";
     // A root of '/'s alone is the host's own.
     if (root.dir.find_first_not_of('/') == std::string::npos) root.dir.clear();
     root.read = true;
@@ -34,7 +35,7 @@ Root& theRoot() {
 
 // The root's descriptor, opened at the first call that needs it; a failed
 // open is tried again by the next call. -1 with errno set when it fails.
-int rootFd(Root& root) {
+int rootDescriptor(Root& root) {
   if (root.fd < 0) {
     const char* dir = root.dir.c_str();
     root.fd = hostCall(HostCall::Open, dir, [&] { return openat(AT_FDCWD, dir, O_PATH | O_DIRECTORY | O_CLOEXEC); });
@@ -42,7 +43,7 @@ int rootFd(Root& root) {
   return root.fd;
 }
 
-// How many times in all an open is tried while the kernel answers EAGAIN,
+// How many times in all an open is tried while the kernel returns EAGAIN,
 // as it does when a rename or a mount elsewhere races with its resolution
 // of "..".
 constexpr int resolveTries = 8;
@@ -68,7 +69,7 @@ status_t checkPath(const char* beosPath) {
 
 status_t hostPath(const char* beosPath, std::string* host) {
   if (status_t status = checkPath(beosPath); status != B_OK) return status;
-  host->assign(theRoot().dir);
+  host->assign(processRoot().dir);
   host->append(beosPath);
   return B_OK;
 }
@@ -78,15 +79,15 @@ int openInRoot(const char* beosPath, int flags) {
     errno = errnoFromStatus(status);
     return -1;
   }
-  Root& root = theRoot();
+  Root& root = processRoot();
   flags |= O_CLOEXEC;
   if (root.dir.empty())
     return hostCall(HostCall::Open, beosPath, [&] { return openat(AT_FDCWD, beosPath, flags, 0666); });
-  const int dir = rootFd(root);
+  const int dir = rootDescriptor(root);
   if (dir < 0) return -1;
   open_how how = {};
   how.flags = static_cast<unsigned>(flags);
-  // The kernel takes a mode only with a file to create.
+  // The kernel accepts a mode only with O_CREAT.
   how.mode = (flags & O_CREAT) != 0 ? 0666 : 0;
   how.resolve = RESOLVE_IN_ROOT;
   int fd = -1;
@@ -99,13 +100,13 @@ int openInRoot(const char* beosPath, int flags) {
 }
 
 status_t pathOfDescriptor(int fd, std::string* beosPath) {
-  Root& root = theRoot();
+  Root& root = processRoot();
   std::string path, rootPath;
   status_t status = hostPathOfDescriptor(fd, &path);
   if (status == B_OK && !root.dir.empty())
-    status = rootFd(root) < 0 ? statusFromErrno(errno) : hostPathOfDescriptor(root.fd, &rootPath);
+    status = rootDescriptor(root) < 0 ? statusFromErrno(errno) : hostPathOfDescriptor(root.fd, &rootPath);
   if (status != B_OK) return status;
-  // A root that is the host's "/" under another name is no prefix at all.
+  // A root that is the host's "/" under another name adds no prefix.
   if (rootPath == "/") rootPath.clear();
   if (path.compare(0, rootPath.size(), rootPath) != 0 || (path.size() > rootPath.size() && path[rootPath.size()] != '/'))
     return B_ENTRY_NOT_FOUND;
@@ -114,7 +115,7 @@ status_t pathOfDescriptor(int fd, std::string* beosPath) {
 }
 
 void forgetRoot() {
-  Root& root = theRoot();
+  Root& root = processRoot();
   if (root.fd >= 0) hostCall(HostCall::Close, root.fd, [&] { return close(root.fd); });
   root = Root();
 }

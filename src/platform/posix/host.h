@@ -1,5 +1,5 @@
 // Inside the platform layer only: where a BeOS path lies on the host, and
-// the one way every host call is made.
+// the single way every host call is made.
 #pragma once
 
 #include <cerrno>
@@ -11,11 +11,11 @@
 
 namespace platform {
 
-// The one translation of a host errno into a status, Haiku's for it. A call
-// that failed is never a success: errno 0 gives B_ERROR. An errno Haiku has
-// no status for gives its negative, as Haiku's host kit does.
+// The one translation of a host errno into a status: Haiku's status for it.
+// A call that failed is never a success: errno 0 gives B_ERROR. An errno
+// that Haiku has no status for gives its negative, as Haiku's host kit does.
 status_t statusFromErrno(int err);
-// The host errno a status stands for, or 0 when it stands for none.
+// The host errno that a status stands for, or 0 when there is none.
 int errnoFromStatus(status_t status);
 
 // Set by setFaultHook; null in the tool as shipped.
@@ -23,32 +23,33 @@ extern FaultHook faultHook;
 
 // The BeOS root is the host directory named by ROSTERHOP_ROOT, read once
 // for the process (the host's "/" when unset or empty) and opened once.
-// Every path by name is resolved within it by the kernel (openat2 with
+// Every path is resolved within it by the kernel (openat2 with
 // RESOLVE_IN_ROOT, Linux 5.6 and later): a link's absolute target is a BeOS
 // path, ".." goes no higher than the root, and nothing outside it is
-// reached. With the host's "/" as the root, plain calls serve.
+// reached. With the host's "/" as the root, plain openat serves.
 
 // A BeOS path given to the calls below is absolute: a null or relative one
-// gives B_BAD_VALUE (EINVAL where errno tells), and "" B_ENTRY_NOT_FOUND
+// gives B_BAD_VALUE (EINVAL where errno is set), and "" B_ENTRY_NOT_FOUND
 // (ENOENT).
 
-// The host path of a BeOS path, as a user would look for it: the root's
-// host path followed by the path.
+// The host path of a BeOS path, as a user would find it: the root's host
+// path followed by the path.
 status_t hostPath(const char* beosPath, std::string* host);
 // Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
 // with mode 0666 less the umask: the descriptor, or -1 with errno set.
 int openInRoot(const char* beosPath, int flags);
-// The BeOS path of what the descriptor is open on, as the kernel names it,
-// every link on the way followed: B_ENTRY_NOT_FOUND when that lies outside
-// the root.
+// The BeOS path of what the descriptor is open on, as the kernel gives it
+// with every link on the way resolved: B_ENTRY_NOT_FOUND when that lies
+// outside the root.
 status_t pathOfDescriptor(int fd, std::string* beosPath);
 // Forgets the root, so that the next call reads ROSTERHOP_ROOT again: for
-// tests, which lay a root of their own for each case in one process.
+// tests, which make a root of their own for each case in one process.
 void forgetRoot();
 
-// The directory that holds the entry at a BeOS path, open so that the
-// entry is named in it with an *at call; status is B_OK, or that of what
-// failed. Final '/'s are no part of the entry's name; the root's is ".".
+// The directory that holds the entry at a BeOS path, opened (O_PATH) so
+// that the *at calls can name the entry within it; status is B_OK or the
+// status of the failed open. Final '/'s are not part of the entry's name;
+// the root's name is ".".
 struct EntryDirectory {
   explicit EntryDirectory(const char* beosPath);
   ~EntryDirectory();
@@ -61,7 +62,7 @@ struct EntryDirectory {
   status_t status;
 };
 
-// Calls call, telling a call that takes a bool (one that can be made
+// Calls call, passing a call that takes a bool (a write, which can be made
 // shorter) whether the fault seam wants it shortened.
 template <typename Call>
 auto invokeHost(Call& call, bool shortened) {

@@ -6,16 +6,16 @@ namespace platform {
 
 namespace {
 
-// Every host errno that has a status of Haiku's, as Haiku's host kit maps
-// it, read both ways: an errno takes its first row's status, and a status
-// stands for its row's errno.
+// Every host errno that Haiku has a status for, as Haiku's host kit maps
+// it, used in both directions: an errno maps to the status of its first
+// row, and a status to the errno of its row.
 struct ErrnoStatus {
   int err;
   status_t status;
 };
 
 // Haiku numbers the POSIX errors that have no Be status of their own in a
-// list of its own: this is the nth.
+// range of their own: the status of the nth.
 constexpr status_t posixError(int n) { return B_POSIX_ERROR_BASE + n; }
 
 constexpr ErrnoStatus errnoStatuses[] = {
@@ -76,7 +76,7 @@ constexpr ErrnoStatus errnoStatuses[] = {
     {EPROTOTYPE, posixError(18)},
     {ENOPROTOOPT, posixError(34)},
     {EPROTONOSUPPORT, posixError(19)},
-    // One errno on this host; the kit gives it ENOTSUP's status, and takes
+    // One errno on this host: the kit maps it to ENOTSUP's status, and
     // either status back to it.
     {ENOTSUP, posixError(56)},
     {EOPNOTSUPP, B_NOT_SUPPORTED},
@@ -110,7 +110,7 @@ status_t statusFromErrno(int err) {
   if (err == 0) return B_ERROR;
   for (const ErrnoStatus& row : errnoStatuses)
     if (row.err == err) return row.status;
-  // As the kit does: the errno negated, which no status of Haiku's is.
+  // As the kit does: the errno negated, which is no status of Haiku's.
   return err > 0 ? -err : err;
 }
 

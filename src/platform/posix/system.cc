@@ -22,14 +22,14 @@ bool isUnsupported(status_t status) {
   return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-// As Haiku's host kit tells it: the host's reason for the errno the status
-// stands for, or for the status itself as a number when it stands for none.
+// As Haiku's host kit gives it: strerror of the errno that the status stands
+// for, or of the status itself as a number when it stands for none.
 std::string reasonOf(status_t status) {
   int err = errnoFromStatus(status);
   return std::strerror(err != 0 ? err : status);
 }
 
-// Opened for reading: a descriptor that only names a file lists no
+// Opened for reading, since an O_PATH descriptor lists no extended
 // attributes.
 status_t volumeHoldsAttributes(const char* beosPath) {
   int fd = openInRoot(beosPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -57,8 +57,8 @@ int syncfs(int fd) {
   return hostCall(HostCall::Syncfs, fd, [&] { return ::syncfs(fd); });
 }
 
-// Letting go of a lock, or of a directory once synced, loses nothing when
-// the close fails.
+// Closing a lock's descriptor, or a directory's once synced, loses nothing
+// when the close fails.
 void close(int fd) {
   hostCall(HostCall::Close, fd, [&] { return ::close(fd); });
 }
