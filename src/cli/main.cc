@@ -51,7 +51,7 @@ static int run(int argc, char** argv) {
     displayHelp();
     return 1;
   }
-  // Both UINs are converted before either keyword is looked at; the joining
+  // Both UINs are converted before either keyword is checked; the joining
   // word and any words after the target keyword are never examined. A UIN
   // word that is not a number would name some other user's list.
   int32_t fuin;

@@ -70,7 +70,7 @@ void forEachContact(Visit visit) {
     if (!visit(list[index])) return;
 }
 
-// A UIN from text as strtol reads it in base 10: leading white space, an
+// A UIN from a string as strtol reads it in base 10: leading white space, an
 // optional sign, digits up to the first other byte, 0 without any; clamped to
 // the 32-bit range.
 int32_t convertUin(const char* text);

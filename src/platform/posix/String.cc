@@ -158,12 +158,12 @@ BString& BString::operator<<(int value) {
 void BString::grow(int32 capacity) {
   // Growing by at least half again keeps a run of appends linear; a string
   // given its bytes in one go gets exactly the capacity they need.
-  int64_t room = capacity;
+  int64_t wanted = capacity;
   if (data_) {
     int64_t grown = header().capacity + int64_t{header().capacity} / 2;
-    room = std::min<int64_t>(std::max(room, grown), INT32_MAX);
+    wanted = std::min<int64_t>(std::max(wanted, grown), INT32_MAX);
   }
-  size_t size = sizeof(Header) + static_cast<size_t>(room) + 1;
+  size_t size = sizeof(Header) + static_cast<size_t>(wanted) + 1;
   Header* fresh = static_cast<Header*>(allocateBlock(size));
   fresh->capacity = static_cast<int32>(size - sizeof(Header) - 1);
   fresh->length = Length();
