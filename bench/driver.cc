@@ -42,7 +42,7 @@ struct Options {
 const char floorWork[] =
     "The floor takes in a Gim-ICQ list whole, 64 KiB a read, and a contacts directory with one "
     "listing and, per person file, one open, two attribute reads and one close; it writes a "
-    "Gim-ICQ list with one look at the old list and one listing of its attributes, where it is "
+    "Gim-ICQ list with one stat of the old list and one listing of its attributes, where it is "
     "there, one write of the whole new text, one sync of the new file and one rename, and an "
     "ICBM list with, per person file, one open, one lock where it is there, four attribute writes "
     "in the tool's order and one close; a person file that is not there yet is made so under a hidden name beside the "
@@ -68,7 +68,7 @@ struct Contender {
   std::string label;
   std::vector<std::string> argv;
   std::function<void()> resetTarget;  // for a fresh target; untimed
-  std::string expect;                 // a text its standard output must hold
+  std::string expect;                 // a string its standard output must hold
   std::vector<Sample> samples;
 };
 

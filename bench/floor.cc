@@ -9,7 +9,7 @@
 // A Gim-ICQ source is taken in whole, 64 KiB a read, as the tool reads it; a
 // contacts directory with one listing and, per person file, one open, two
 // attribute reads (nickname and alert) and one close. A Gim-ICQ target gets
-// one look at the old list and one listing of its attributes, where it is
+// one stat of the old list and one listing of its attributes, where it is
 // there, then the whole new list in one write into a new file, one sync of
 // that file and one rename over the old one. An ICBM target gets its settings
 // and contacts directories made where they are missing and opened, then, per
@@ -62,7 +62,7 @@ bool readContacts(const char* contactsDir, std::string& list) {
 }
 
 int writeGim(const std::string& list, const std::string& target) {
-  // The old list's bits and attributes, which the new list carries: one look
+  // The old list's bits and attributes, which the new list carries: one stat
   // and one listing. The bench's lists have no attributes, and the bits the
   // create gives.
   struct stat old;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tool and the benchmark in Release into build-bench/, generates
 # the lists in a scratch directory and prints the figures. Arguments go to the
-# driver (e.g. --sizes 5000 for a quick look, --markdown FILE).
+# driver (e.g. --sizes 5000 for a quick run, --markdown FILE).
 # BENCH_SCRATCH picks the scratch directory's parent (default: $TMPDIR or
 # /tmp); it needs user extended attributes and about 1 GiB free.
 set -euo pipefail

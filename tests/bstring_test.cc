@@ -71,7 +71,7 @@ TEST(BStringTest, CopiesAndMovesOwnTheirBytes) {
   EXPECT_EQ(std::string("a\0b", 3), bytes(BString(withBytes(std::string("a\0b", 3)))));
 }
 
-// Set or appended from bytes with a length, a text ends at the first NUL.
+// Set or appended from bytes with a length, a string ends at the first NUL.
 TEST(BStringTest, BytesWithALengthEndAtTheFirstNul) {
   struct Row {
     const char* name;
@@ -118,7 +118,7 @@ TEST(BStringTest, LockedBufferBecomesTheText) {
   BString text("ab");
   char* buffer = text.LockBuffer(10);
   EXPECT_EQ('a', buffer[0]);
-  buffer[2] = '\0';  // a length given keeps NULs; bytes past it never enter the text
+  buffer[2] = '\0';  // a length given keeps NULs; bytes past it never enter the string
   buffer[3] = 'x';
   buffer[4] = 'y';
   text.UnlockBuffer(4);

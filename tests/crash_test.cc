@@ -50,7 +50,7 @@ TEST(CrashTest, AKilledRunLeavesTheOldListOrTheNewOneWhole) {
   // clearing what the run before left shifts no call.
   CallLoop loop{args, {AtCall::Kill}};
   loop.root = &root;
-  loop.lay = [&](const TempRoot&) {
+  loop.prepare = [&](const TempRoot&) {
     root.writeFile(gimList(2), oldList);
     clearLeftovers(root);
   };
@@ -123,15 +123,15 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
       {11, "Ann", 1}, {22, "Ben", 0}, {33, "Cy \xc3\xa7", 1}, {44, "", 0}, {55, "Eve", 1}};
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "into existing person files" : "into a new contacts directory");
-    auto lay = [&](const TempRoot& root) {
+    auto prepare = [&](const TempRoot& root) {
       removeTree(root.host("/boot"));
       root.writeFile(gimList(1), gimListText(contacts));
       root.makeDirs(settingsDir(2));
       if (!existing) return;
-      layPerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
+      makePerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
                                               {xattrOf("extra"), "kept"}}, "picture");
-      layPerson(root, contactsDir(2) + "/44", writtenAttrs("Old Dee", true), "photo");
-      layPerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
+      makePerson(root, contactsDir(2) + "/44", writtenAttrs("Old Dee", true), "photo");
+      makePerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
     };
     // The whole conversion: every contact written, every other entry as it was.
     auto expectConverted = [&](const PersonFiles& before, const PersonFiles& after) {
@@ -147,8 +147,8 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
     CallLoop loop{args, {AtCall::Kill}};
     loop.root = &root;
     PersonFiles before;
-    loop.lay = [&](const TempRoot&) {
-      lay(root);
+    loop.prepare = [&](const TempRoot&) {
+      prepare(root);
       before = snapshotDir(root.host(contactsDir(2)));
     };
     loop.judge = [&](const CallRun& r) {

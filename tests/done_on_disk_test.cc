@@ -23,15 +23,15 @@ TEST(DoneOnDiskTest, EachWriterSyncsItsVolumeBeforeSayingDone) {
   for (const char* target : {"gim", "icbm"}) {
     SCOPED_TRACE(target);
     const std::vector<std::string> args = {"1", "gim", "to", "2", target};
-    auto lay = [](const TempRoot& root) { root.writeFile(gimList(1), gimListText(contacts)); };
+    auto prepare = [](const TempRoot& root) { root.writeFile(gimList(1), gimListText(contacts)); };
     TempRoot whole;
-    lay(whole);
+    prepare(whole);
     ToolRun reference = runTool(args, whole.dir());
     ASSERT_EQ(0, reference.status) << reference.err;
 
     // Killed at the volume's sync, which it makes once every file is written.
     TempRoot killed;
-    lay(killed);
+    prepare(killed);
     ToolRun run = runTool(args, killed.dir(), {}, ROSTERHOP_BINARY, straceInjecting("syncfs:signal=KILL"));
     EXPECT_EQ(128 + SIGKILL, run.status) << run.err;
     EXPECT_EQ(snapshotDir(whole.host(contactsDir(2))), snapshotDir(killed.host(contactsDir(2))));
@@ -46,7 +46,7 @@ TEST(DoneOnDiskTest, EachWriterSyncsItsVolumeBeforeSayingDone) {
     for (const char* injection : injections) {
       SCOPED_TRACE(injection);
       TempRoot failed;
-      lay(failed);
+      prepare(failed);
       run = runTool(args, failed.dir(), {}, ROSTERHOP_BINARY, straceInjecting(injection));
       EXPECT_EQ(1, run.status) << run.err;
       EXPECT_EQ(reference.out, run.out);

@@ -28,14 +28,14 @@ const Contact oldContact = {111, "Old Alice", 0};
 const Contact strangerContact = {999, "Stranger", 1};
 
 // Lays the source list of UIN 1 and, when wanted, an old target list of UIN 2.
-void layFixture(const TempRoot& root, const Direction& d) {
-  laySourceList(root, d.fromGim, contacts);
+void makeFixture(const TempRoot& root, const Direction& d) {
+  writeSourceList(root, d.fromGim, contacts);
   if (!d.targetExists) return;
   if (d.toGim) {
-    layOldList(root, oldList);
+    writeOldList(root, oldList);
   } else {
-    layPerson(root, contactsDir(2) + "/111", writtenAttrs(oldContact.name, oldContact.notify), "stale data");
-    layPerson(root, contactsDir(2) + "/999", writtenAttrs(strangerContact.name, strangerContact.notify));
+    makePerson(root, contactsDir(2) + "/111", writtenAttrs(oldContact.name, oldContact.notify), "stale data");
+    makePerson(root, contactsDir(2) + "/999", writtenAttrs(strangerContact.name, strangerContact.notify));
   }
 }
 
@@ -47,21 +47,21 @@ TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
 
   // The untouched run of the plain tool is what the loop must end with.
   TempRoot plainRoot(false);
-  layFixture(plainRoot, direction);
+  makeFixture(plainRoot, direction);
   ToolRun reference = runTool(conversionArgs(direction), plainRoot.dir());
   ASSERT_EQ(0, reference.status) << reference.out;
   const WholeRun whole{takeSnapshot(plainRoot), reference.out};
 
   CallLoop loop{conversionArgs(direction), {fromThenOn ? AtCall::FailFromThenOn : AtCall::Fail}};
   Snapshot before;
-  loop.lay = [&](const TempRoot& root) {
-    layFixture(root, direction);
+  loop.prepare = [&](const TempRoot& root) {
+    makeFixture(root, direction);
     before = takeSnapshot(root);
   };
   loop.judge = [&](const CallRun& r) {
     Faults suffered;
     suffered.any = !r.fired.empty();
-    // A removal fails at its unlink, or at the look at the directory that
+    // A removal fails at its unlink, or at the stat of the directory that
     // holds the file, which it starts with.
     suffered.removalFailed = [&](const std::string& dir, const std::string& entry) {
       return std::any_of(r.fired.begin(), r.fired.end(), [&](const FiredCall& fired) {

@@ -51,7 +51,7 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
 // nothing: it fails instead.
 TEST(FaultSeamTest, ALoopWhoseRunMakesNoHostCallFails) {
   CallLoop loop({}, {AtCall::Fail});  // the usage text alone
-  loop.lay = [](const TempRoot&) {};
+  loop.prepare = [](const TempRoot&) {};
   loop.judge = [](const CallRun&) { ADD_FAILURE() << "a run judged"; };
   EXPECT_NONFATAL_FAILURE(touchEachCall(loop), "the run makes no call to touch");
 }

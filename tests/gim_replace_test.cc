@@ -229,7 +229,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
     SCOPED_TRACE("bits " + std::to_string(bits) + ", " + std::to_string(attrs.size()) + " attributes");
     TempRoot root;
     root.writeFile(gimList(1), newList);
-    layPerson(root, gimList(2), attrs, oldList);
+    makePerson(root, gimList(2), attrs, oldList);
     ASSERT_EQ(0, setxattr(root.host(gimList(2)).c_str(), "user.other", "x", 1, 0));
     chmod(root.host(gimList(2)).c_str(), bits);
 
@@ -271,7 +271,7 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
-    layPerson(root, gimList(2), row.attrs, oldList);
+    makePerson(root, gimList(2), row.attrs, oldList);
     const std::vector<std::string> under = row.injected.empty() ? std::vector<std::string>{}
                                                                  : straceInjecting(row.injected);
 

@@ -161,16 +161,16 @@ TEST(GimListTest, ListCopiedOntoItselfLosesNothing) {
   EXPECT_EQ(std::set<std::string>{"user-7"}, entriesOf(root.host(gimDir())));
 }
 
-// Ways to lay the source list of UIN 1.
+// Ways to write the source list of UIN 1.
 void noSource(const TempRoot&) {}
 void smallSource(const TempRoot& root) { root.writeFile(gimList(1), "o1\tA\n"); }
 void directorySource(const TempRoot& root) { root.makeDirs(gimList(1)); }
 void fifoSource(const TempRoot& root) { mkfifo(root.host(gimList(1)).c_str(), 0644); }
-// A line longer than the test build's texts hold, across chunks.
+// A line longer than the test build's strings hold, across chunks.
 void longLineSource(const TempRoot& root) {
   root.writeFile(gimList(1), "o1\tA\no2\t" + std::string(300 * 1024, 'x') + "\n");
 }
-// A sparse list of 64 MiB whose first chunk is short lines: the room that
+// A sparse list of 64 MiB whose first chunk is short lines: the space that
 // chunk suggests for the table is more than the test build sizes it for. The
 // NULs after them end their line's text, so that line is no longer than "o2\t".
 void hugeSource(const TempRoot& root) {
@@ -186,7 +186,7 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
   struct Row {
     const char* name;
     bool withDirectory;  // the GimICQ directory and the old list of UIN 2
-    void (*laySource)(const TempRoot&);
+    void (*writeSource)(const TempRoot&);
     std::string fault;
     std::string out;
     const char* reason;
@@ -205,12 +205,12 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
   };
   for (const Row& row : rows) {
     // A fault, or a limit only the test build's is small enough to reach.
-    bool testBuild = !row.fault.empty() || row.laySource == longLineSource;
+    bool testBuild = !row.fault.empty() || row.writeSource == longLineSource;
     if (testBuild && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
     TempRoot root;
     if (row.withDirectory) root.writeFile(gimList(2), oldList);
-    row.laySource(root);
+    row.writeSource(root);
     ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
                           testBuild ? ROSTERHOP_FAULTY_BINARY : ROSTERHOP_BINARY);
     EXPECT_EQ(row.out, run.out);
@@ -294,7 +294,7 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
     std::string failedAt;  // the path standard error names
     const char* reason;
   } rows[] = {
-      {"the old list cannot be looked at", "open@user-2:1:13", gimList(2), "Permission denied"},
+      {"the old list cannot be opened", "open@user-2:1:13", gimList(2), "Permission denied"},
       {"the new file cannot be made", "open@.user-2.rosterhop-*:1:13", gimDir(), "Permission denied"},
       {"the old list cannot be locked", "flock@user-2:1:5", gimList(2), "Input/output error"},
       {"the new file cannot be locked", "flock@.user-2.rosterhop-*:1:5", gimDir(), "Input/output error"},
@@ -376,8 +376,8 @@ TEST(GimListTest, AVolumeThatKeepsNoBitsTakesTheList) {
   }
 }
 
-// The old list's owner is taken from one look: a later look that fails (the
-// one that makes sure the list is still the file looked at) cannot hand the
+// The old list's owner is taken from one stat: a later stat that fails (the
+// one that makes sure the list is still the file first opened) cannot hand the
 // new list to whoever runs the tool, and leaves the old list.
 TEST(GimListTest, ReplacedListKeepsItsOwnerAndGroup) {
   NEEDS_ROOT("only root may give a file to someone else");
@@ -417,9 +417,9 @@ TEST(GimWriterTest, NicknamesNeverAddOrSplitLines) {
 }
 
 // No line is ever dropped: a line is read and written whole, or the run
-// stops. The test build's texts hold lines of smallLimits.lineBytes bytes,
-// their line feed included; the bytes after a NUL are no part of the text.
-TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
+// stops. The test build's strings hold lines of smallLimits.lineBytes bytes,
+// their line feed included; the bytes after a NUL are no part of the line.
+TEST(GimListTest, LinesAtTheLimitOfAStringAreWrittenWholeOrStopTheRun) {
   const size_t limit = static_cast<size_t>(smallLimits.lineBytes);
   const std::string failedRead = "\nGrabbing Gim-ICQ List for 1\nError reading contact list.\n";
   const std::string failedWrite = gimWriterStart(2) + "Writing listError writing contact list.\n";
@@ -435,7 +435,7 @@ TEST(GimListTest, LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun) {
        "\n" + gimReading(1, 1) + gimWriting(2, 1), nullptr, nullptr},
       {"a line one byte longer", "o1\t" + std::string(limit - 3, 'x'), "", failedRead, "/user-1",
        "Cannot allocate memory"},
-      {"a NUL early in a line longer than a text holds: only its text counts",
+      {"a NUL early in a line longer than a string holds: only the bytes before it count",
        "o1\tA" + std::string(1, '\0') + std::string(limit, 'x'), "o1\tA\n", "\n" + gimReading(1, 1) + gimWriting(2, 1),
        nullptr, nullptr},
       {"a line the flag and UIN make too long", "\t" + std::string(limit - 2, 'x'), "",

@@ -44,7 +44,7 @@ constexpr int kitLinkLimit = 16;
 bool onTmpfs = false;
 
 // Links, one after another, ending at to: the first is named first.
-void layChain(const TempRoot& root, const std::string& first, int links, const std::string& to) {
+void makeChain(const TempRoot& root, const std::string& first, int links, const std::string& to) {
   for (int n = links; n > 0; --n) {
     std::string name = n == links ? first : first + std::to_string(n);
     std::string target = n == 1 ? to : first.substr(first.rfind('/') + 1) + std::to_string(n - 1);
@@ -54,7 +54,7 @@ void layChain(const TempRoot& root, const std::string& first, int links, const s
 
 // A directory of three entries, a file with an attribute, links to follow
 // and, on tmpfs, attributes at and past the host kit's limits.
-void layFixture(const TempRoot& root) {
+void makeFixture(const TempRoot& root) {
   for (const char* leaf : {"a", "b", "c"}) root.writeFile("/dir/"s + leaf, "");
   root.writeFile("/file", "hello");
   writeRawXattr(root.host("/file"), "user.haiku.nick", "RTSCAl"s + '\0');
@@ -70,8 +70,8 @@ void layFixture(const TempRoot& root) {
                               {"/links/intodir", "dir/plain"}}) {
     if (symlink(target.c_str(), root.host(name).c_str()) != 0) throw std::runtime_error("symlink "s + name);
   }
-  layChain(root, "/links/most", kitLinkLimit, "../file");
-  layChain(root, "/links/toomany", kitLinkLimit + 1, "../file");
+  makeChain(root, "/links/most", kitLinkLimit, "../file");
+  makeChain(root, "/links/toomany", kitLinkLimit + 1, "../file");
   if (!onTmpfs) return;
   root.writeFile("/big", "");
   writeRawXattr(root.host("/big"), "user.haiku.huge", "RTSC" + std::string(40961, 'h'));
@@ -89,7 +89,7 @@ void layFixture(const TempRoot& root) {
 // fixture; its log goes to a file of its own, never into what is judged.
 ToolRun underStrace(const char* probe, const Row& row, const std::string& inject, std::string* log) {
   TempRoot root(false);
-  layFixture(root);
+  makeFixture(root);
   const std::string logFile = root.host("/strace.log");
   std::vector<std::string> argv = {"strace", "-f", "-o", logFile};
   if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});

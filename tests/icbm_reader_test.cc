@@ -54,7 +54,7 @@ TEST(IcbmReaderTest, EachEntryBecomesTheContactItsAttributesDescribe) {
   root.makeDirs(gimDir());
   std::multiset<std::string> expected;
   for (const Row& row : rows) {
-    layPerson(root, contactsDir(777) + "/" + row.leaf, row.attrs);
+    makePerson(root, contactsDir(777) + "/" + row.leaf, row.attrs);
     expected.insert(row.line);
   }
   root.makeDirs(contactsDir(777) + "/subdirectory");
@@ -74,7 +74,7 @@ TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   TempRoot root;
   root.makeDirs(contactsDir(777));
   root.makeDirs(gimDir());
-  layPerson(root, "/boot/home/elsewhere", writtenAttrs("Through the link", true));
+  makePerson(root, "/boot/home/elsewhere", writtenAttrs("Through the link", true));
   ASSERT_EQ(0, symlink("nowhere", root.host(contactsDir(777) + "/555").c_str()));
   ASSERT_EQ(0, symlink("/boot/home/elsewhere", root.host(contactsDir(777) + "/556").c_str()));
 
@@ -105,8 +105,8 @@ TEST(IcbmReaderTest, DetailsThatCannotBeReadStopTheRun) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    layPerson(root, contactsDir(777) + "/5", writtenAttrs("Alice", true));
-    layPerson(root, contactsDir(111) + "/5", writtenAttrs("Old Alice", false));
+    makePerson(root, contactsDir(777) + "/5", writtenAttrs("Alice", true));
+    makePerson(root, contactsDir(111) + "/5", writtenAttrs("Old Alice", false));
 
     ToolRun run = runTool({"777", "icbm", "to", "111", "icbm"}, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
                           ROSTERHOP_FAULTY_BINARY);
@@ -135,7 +135,7 @@ TEST(IcbmReaderTest, ContactsDirectoryThatDoesNotOpenStopsTheRun) {
     if (row.contactsIsAFile) root.writeFile(contactsDir(777), "");
     root.writeFile(gimList(111), "o5\tKept\n");
     Attrs kept = {{"user.haiku.META:nickname", typedString("Kept\0"s)}};
-    layPerson(root, contactsDir(111) + "/5", kept);
+    makePerson(root, contactsDir(111) + "/5", kept);
 
     ToolRun run = runTool({"777", "icbm", "to", "111", row.targetKeyword}, root.dir());
 
@@ -168,7 +168,7 @@ TEST(IcbmReaderTest, DirectoryThatCannotBeListedStopsTheRun) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     for (int n = 0; n < row.entries; ++n)
-      layPerson(root, contactsDir(777) + "/" + std::to_string(n) + std::string(200, 'x'));
+      makePerson(root, contactsDir(777) + "/" + std::to_string(n) + std::string(200, 'x'));
     root.writeFile(gimList(111), "o5\tKept\n");
 
     ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY);

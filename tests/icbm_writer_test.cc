@@ -54,7 +54,7 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   writeRawXattr(root.host(dir + "/111"), "user.haiku.META:nickname", typedString("Old name\0"s));
   writeRawXattr(root.host(dir + "/111"), "user.haiku.extra", "kept");
   Attrs stranger = {{"user.haiku.META:nickname", typedString("Stranger\0"s)}};
-  layPerson(root, dir + "/42", stranger);
+  makePerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
   root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
 
@@ -198,7 +198,7 @@ TEST(IcbmWriterTest, ASettingsDirectoryThatCannotBeMadeIsTheCauseNamed) {
 TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
   struct Row {
     const char* name;
-    void (*lay)(const TempRoot& root, const std::string& contacts);
+    void (*prepare)(const TempRoot& root, const std::string& contacts);
     const char* fault;  // for the open that fails here as it would for a user
     const char* reason;
   } rows[] = {
@@ -222,7 +222,7 @@ TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.makeDirs(settingsDir(654321));
-    row.lay(root, contactsDir(654321));
+    row.prepare(root, contactsDir(654321));
     root.writeFile(gimList(123456), "o111\tAlice\n");
 
     ToolRun run = *row.fault ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
@@ -268,7 +268,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     TempRoot root;
     root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
     std::string ann = contactsDir(654321) + "/11";
-    if (row.annExists) layPerson(root, ann, oldAnn, "picture");
+    if (row.annExists) makePerson(root, ann, oldAnn, "picture");
 
     ToolRun run =
         runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
@@ -297,7 +297,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
   }
 }
 
-// A nickname that the file system has no room for (ext4 holds about 4 KB of
+// A nickname that the file system has no space for (ext4 holds about 4 KB of
 // attributes a file): written whole, or reported with no person file left.
 TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
   TempRoot root;
@@ -323,7 +323,7 @@ TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
 TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
   struct Row {
     const char* name;
-    void (*lay)(const TempRoot& root, const std::string& at, const std::string& victim);
+    void (*prepare)(const TempRoot& root, const std::string& at, const std::string& victim);
     const char* reason;
   } rows[] = {
       {"a directory", [](const TempRoot& root, const std::string& at, const std::string&) { root.makeDirs(at); },
@@ -358,7 +358,7 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
     const std::string victim = "/elsewhere/victim";
     root.makeDirs("/elsewhere");
     const std::string taken = root.host(contactsDir(654321) + "/11");
-    row.lay(root, contactsDir(654321) + "/11", victim);
+    row.prepare(root, contactsDir(654321) + "/11", victim);
     struct stat before {};
     ASSERT_EQ(0, lstat(taken.c_str(), &before));
     std::map<std::string, EntryState> elsewhereBefore = snapshotDir(root.host("/elsewhere"));

@@ -37,15 +37,15 @@ void PrintTo(const Signal& signal, std::ostream* os) { *os << signal.name; }
 
 // The source list of UIN 1 and, when wanted, what UIN 2 held: an old list,
 // or person files with data and attributes of their own beside new names.
-void layFixture(const TempRoot& root, const Direction& d) {
-  laySourceList(root, d.fromGim, contacts);
+void makeFixture(const TempRoot& root, const Direction& d) {
+  writeSourceList(root, d.fromGim, contacts);
   if (!d.targetExists) return;
   if (d.toGim) {
     root.writeFile(gimList(2), oldList);
   } else {
-    layPerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
+    makePerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
                                             {xattrOf("extra"), "kept"}}, "picture");
-    layPerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
+    makePerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
   }
 }
 
@@ -105,14 +105,14 @@ class InterruptTest : public ::testing::TestWithParam<std::tuple<Direction, Sign
 TEST_P(InterruptTest, ASignalAtAnyCallEndsTheRunWhereNoFileIsHalfWritten) {
   const auto& [direction, signal] = GetParam();
   TempRoot untouched(false);
-  layFixture(untouched, direction);
+  makeFixture(untouched, direction);
   ToolRun reference = runTool(conversionArgs(direction), untouched.dir());
   ASSERT_EQ(0, reference.status) << reference.out << reference.err;
 
   CallLoop loop{conversionArgs(direction), {AtCall::Signal, signal.name}};
   PersonFiles before;
-  loop.lay = [&](const TempRoot& root) {
-    layFixture(root, direction);
+  loop.prepare = [&](const TempRoot& root) {
+    makeFixture(root, direction);
     before = snapshotDir(root.host(contactsDir(2)));
   };
   loop.judge = [&](const CallRun& r) {
@@ -134,10 +134,10 @@ TEST_P(InterruptTest, ASignalAtAnyCallEndsTheRunWhereNoFileIsHalfWritten) {
 TEST_P(InterruptTest, ASignalIgnoredAtTheStartIsStillIgnored) {
   const auto& [direction, signal] = GetParam();
   TempRoot untouched(false);
-  layFixture(untouched, direction);
+  makeFixture(untouched, direction);
   ToolRun reference = runTool(conversionArgs(direction), untouched.dir());
   CallLoop loop{conversionArgs(direction), {AtCall::Signal, signal.name}};
-  loop.lay = [&](const TempRoot& root) { layFixture(root, direction); };
+  loop.prepare = [&](const TempRoot& root) { makeFixture(root, direction); };
   loop.under = ignoring(signal.name + 3);
   loop.judge = [&](const CallRun& r) {
     EXPECT_EQ(0, r.run.status);
@@ -200,15 +200,15 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   const std::vector<Contact> many = numberedContacts(600, 5000, "Friend ");
   const std::vector<std::string> args = {"1", "gim", "to", "2", "icbm"};
   TempRoot root(false);
-  auto lay = [&] {
+  auto prepare = [&] {
     removeTree(root.host("/boot"));
     root.writeFile(gimList(1), gimListText(many));
     for (size_t i = 0; i < many.size(); i += 2)
-      layPerson(root, contactsDir(2) + "/" + std::to_string(many[i].uin),
+      makePerson(root, contactsDir(2) + "/" + std::to_string(many[i].uin),
                 {{xattrOf("META:nickname"), typedString("Old")}, {xattrOf("extra"), "kept"}}, "picture");
     return snapshotDir(root.host(contactsDir(2)));
   };
-  lay();
+  prepare();
   ToolRun whole = runTool(args, root.dir());
   ASSERT_EQ(0, whole.status) << whole.err;
 
@@ -220,7 +220,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
   for (int k = 0; k < 8; ++k) {
     const int signal = sent[k % 4];
     SCOPED_TRACE("round " + std::to_string(k) + ", signal " + std::to_string(signal));
-    PersonFiles before = lay();
+    PersonFiles before = prepare();
     Child tool(toolCommand(args), root.dir());
     tool.release();
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -244,7 +244,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
 
   // Started with the interrupts ignored, the run goes on through them all:
   // they come once the shell that ignores them has started the tool.
-  PersonFiles before = lay();
+  PersonFiles before = prepare();
   const ToolBuild build(ROSTERHOP_BINARY);
   Child tool(toolCommand(args, build, ignoring("INT TERM HUP")), root.dir());
   tool.release();

@@ -45,7 +45,7 @@ std::set<std::string> runFilesLeft(const TempRoot& root) {
 
 struct Row {
   const char* name;
-  std::function<void(const TempRoot&)> lay;
+  std::function<void(const TempRoot&)> prepare;
   std::function<Outcome()> call;
   Outcome::Kind kind;
   std::string failedPath;  // BeOS path, for Failed
@@ -54,12 +54,12 @@ struct Row {
   ScopedFaultHook::Hook fault = nullptr;
 };
 
-void layBoth(const TempRoot& root) {
-  laySourceList(root, true, contacts);
+void makeBoth(const TempRoot& root) {
+  writeSourceList(root, true, contacts);
   root.makeDirs(contactsDir(2));
 }
 
-// The first host call of kind fails for want of room.
+// The first host call of kind fails for want of space (ENOSPC).
 ScopedFaultHook::Hook failFirstWrite(HostCall kind) {
   return [kind, failed = false](HostCall call, HostTarget) mutable {
     if (call != kind || failed) return 0;
@@ -70,28 +70,28 @@ ScopedFaultHook::Hook failFirstWrite(HostCall kind) {
 
 TEST(OutcomeTest, ReadersAndWritersSayHowTheyEnded) {
   const Row rows[] = {
-      {"the Gim-ICQ reader, done", layBoth, [] { return getFromGim(1); }, Outcome::Done, "", B_OK},
+      {"the Gim-ICQ reader, done", makeBoth, [] { return getFromGim(1); }, Outcome::Done, "", B_OK},
       {"the Gim-ICQ reader, no list", [](const TempRoot&) {}, [] { return getFromGim(1); }, Outcome::Failed,
        gimList(1), B_ENTRY_NOT_FOUND},
-      {"the ICBM reader, done", [](const TempRoot& root) { laySourceList(root, false, contacts); },
+      {"the ICBM reader, done", [](const TempRoot& root) { writeSourceList(root, false, contacts); },
        [] { return getFromICBM(1); }, Outcome::Done, "", B_OK},
       {"the ICBM reader, no contacts directory", [](const TempRoot&) {}, [] { return getFromICBM(1); },
        Outcome::Failed, contactsDir(1), B_ENTRY_NOT_FOUND},
-      {"the Gim-ICQ writer, done", layBoth, [] { return writeToGim(2); }, Outcome::Done, "", B_OK},
+      {"the Gim-ICQ writer, done", makeBoth, [] { return writeToGim(2); }, Outcome::Done, "", B_OK},
       {"the Gim-ICQ writer, no directory for the list", [](const TempRoot&) {}, [] { return writeToGim(2); },
        Outcome::Failed, gimDir(), B_ENTRY_NOT_FOUND},
-      {"the Gim-ICQ writer, a write that fails", layBoth, [] { return writeToGim(2); }, Outcome::Failed,
+      {"the Gim-ICQ writer, a write that fails", makeBoth, [] { return writeToGim(2); }, Outcome::Failed,
        gimList(2), B_DEVICE_FULL, failFirstWrite(HostCall::Write)},
-      {"the ICBM writer, done", layBoth, [] { return writeToICBM(2); }, Outcome::Done, "", B_OK},
+      {"the ICBM writer, done", makeBoth, [] { return writeToICBM(2); }, Outcome::Done, "", B_OK},
       {"the ICBM writer, no settings to make its directories in", [](const TempRoot& root) { root.makeDirs("/boot/home"); },
        [] { return writeToICBM(2); }, Outcome::Failed, settingsDir(2), B_ENTRY_NOT_FOUND},
-      {"the ICBM writer, an attribute that fails", layBoth, [] { return writeToICBM(2); }, Outcome::ContactsFailed,
+      {"the ICBM writer, an attribute that fails", makeBoth, [] { return writeToICBM(2); }, Outcome::ContactsFailed,
        "", B_OK, failFirstWrite(HostCall::SetXattr)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
-    row.lay(root);
+    row.prepare(root);
     loadTable(contacts);
     testing::internal::CaptureStdout();
     Outcome outcome;
@@ -118,7 +118,7 @@ TEST(OutcomeTest, WritersStopAtAnInterrupt) {
   for (const bool toGim : {true, false}) {
     SCOPED_TRACE(toGim ? "gim" : "icbm");
     TempRoot root;
-    layBoth(root);
+    makeBoth(root);
     const std::string before = root.readFile(gimList(1));
     ProcessRun run = runInChild([&] {
       loadTable(contacts);

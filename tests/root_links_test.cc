@@ -72,14 +72,14 @@ TEST(RootLinksTest, ReaderAndWriterFollowALinkOnlyWithinTheRoot) {
         if (linked.gim)
           at->writeFile(place + "/user-2", "O5\tFive\n");
         else
-          layPerson(*at, place + "/5", writtenAttrs("Five", false));
+          makePerson(*at, place + "/5", writtenAttrs("Five", false));
       }
       root.makeDirs(linked.link.substr(0, linked.link.rfind('/')));
       ASSERT_EQ(0, symlink(target.text(root, outside, linked.leadsTo).c_str(), root.host(linked.link).c_str()));
       // The other form's lists of UIN 1 (the source to write) and UIN 9
       // (where the read contacts go), never through the link.
       if (linked.gim) {
-        layPerson(root, contactsDir(1) + "/1", writtenAttrs("A", true));
+        makePerson(root, contactsDir(1) + "/1", writtenAttrs("A", true));
       } else {
         root.writeFile(gimList(1), "o1\tA\n");
       }

@@ -60,7 +60,7 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
     bool namesDirectory = false;
   } rows[] = {
       {"its removal is refused", "", "", "Operation not permitted"},
-      {"its lock cannot be looked at", "open@.*rosterhop-99999-0:1:13", "", "Permission denied"},
+      {"its lock cannot be opened", "open@.*rosterhop-99999-0:1:13", "", "Permission denied"},
       {"its directory cannot be listed", "", "getdents64:error=EIO", "Input/output error", true},
   };
   for (const Row& row : rows) {
@@ -105,17 +105,17 @@ TEST(RunFilesTest, WritersWorkWithoutLocksAndLeaveLeftoversAlone) {
     for (const Form& form : forms) {
       SCOPED_TRACE(form.name + " without locks: "s + err);
       const std::string leftover = form.leftoverDir + "/" + form.leftover;
-      auto lay = [&](const TempRoot& root) {
+      auto prepare = [&](const TempRoot& root) {
         root.writeFile(gimList(1), gimListText(contacts));
         root.makeDirs(form.leftoverDir);
         if (form.toGim) root.writeFile(gimList(2), "O9\tOld\n");
         root.writeFile(leftover, "part");
       };
       TempRoot locking;
-      lay(locking);
+      prepare(locking);
       ToolRun reference = runTool(argsTo(form), locking.dir());
       TempRoot root;
-      lay(root);
+      prepare(root);
 
       ToolRun run = runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY, straceInjecting("flock:error="s + err));
 

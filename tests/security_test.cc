@@ -79,7 +79,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
 
     ProcessRun run = runInChild([&] {
       loadTable({{0, "Private", 0}});
-      mode_t widest = 0;
+      mode_t newModes = 0;
       bool otherAcl = false;
       {
         ScopedFaultHook hook([&](platform::HostCall, platform::HostTarget) {
@@ -89,7 +89,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
             if (name == oldLeaf || name.rfind("user-", 0) == 0 || lstat(path.c_str(), &st) != 0 ||
                 !S_ISREG(st.st_mode))
               continue;
-            widest |= st.st_mode & 07777;
+            newModes |= st.st_mode & 07777;
             std::string acl;
             if (readRawXattr(path, accessAcl, &acl) && acl != row.acl) otherAcl = true;
           }
@@ -97,12 +97,12 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
         });
         if (writeToGim(2).kind != Outcome::Done) std::printf("not done\n");
       }
-      std::printf("widest new file mode %o%s\n", static_cast<unsigned>(widest), otherAcl ? ", another ACL" : "");
+      std::printf("new files' mode bits %o%s\n", static_cast<unsigned>(newModes), otherAcl ? ", another ACL" : "");
     });
     EXPECT_EQ(0, run.status) << run.err;
-    char widest[64];
-    std::snprintf(widest, sizeof widest, "widest new file mode %o\n", static_cast<unsigned>(oldBits));
-    EXPECT_EQ(gimWriting(2, 1) + widest, run.out);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "new files' mode bits %o\n", static_cast<unsigned>(oldBits));
+    EXPECT_EQ(gimWriting(2, 1) + expected, run.out);
     // Where the list lies: the file the link leads to.
     EXPECT_EQ("O0\tPrivate\n", root.readFile(old));
     EXPECT_EQ(oldBits, permissionsOf(root.host(old)));
@@ -116,8 +116,8 @@ TEST(SecurityTest, NothingReadChoosesWhereTheToolWrites) {
                  "O/boot/home/victim\t/boot/home/victim\n"
                  "o7/../8\t%s%n%s\n"
                  "O-12\t..\n");
-  layPerson(root, contactsDir(3) + "/..hidden", writtenAttrs("../../../../victim", true));
-  layPerson(root, contactsDir(3) + "/ -6 ..", writtenAttrs("/etc/passwd", false));
+  makePerson(root, contactsDir(3) + "/..hidden", writtenAttrs("../../../../victim", true));
+  makePerson(root, contactsDir(3) + "/ -6 ..", writtenAttrs("/etc/passwd", false));
   root.makeDirs(contactsDir(2));
   std::set<std::string> before = everyPathIn(root.dir());
 

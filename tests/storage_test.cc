@@ -82,17 +82,17 @@ class Storage : public ::testing::Test {
 // into a buffer of bufferSize bytes, each record where the one before ends.
 // The last answer is left in result.
 std::multiset<std::string> direntNames(BDirectory& dir, size_t bufferSize, int32 count, int32* result) {
-  std::vector<dirent> room(bufferSize / sizeof(dirent) + 1);
+  std::vector<dirent> buffer(bufferSize / sizeof(dirent) + 1);
   std::multiset<std::string> names;
-  while ((*result = dir.GetNextDirents(room.data(), bufferSize, count)) > 0) {
+  while ((*result = dir.GetNextDirents(buffer.data(), bufferSize, count)) > 0) {
     EXPECT_LE(*result, count);
-    const char* at = reinterpret_cast<const char*>(room.data());
+    const char* at = reinterpret_cast<const char*>(buffer.data());
     for (int32 n = 0; n < *result; ++n) {
       const dirent* entry = reinterpret_cast<const dirent*>(at);
       names.insert(entry->d_name);
       at += entry->d_reclen;
     }
-    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(room.data())), bufferSize);
+    EXPECT_LE(static_cast<size_t>(at - reinterpret_cast<const char*>(buffer.data())), bufferSize);
   }
   return names;
 }
@@ -546,8 +546,8 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceWithTheDots) {
   int32 result = -1;
   EXPECT_EQ(direntNames(top, 16384, INT_MAX, &result), (std::multiset<std::string>{".", "..", "boot"}));
 
-  // However many a call may take, the same records; room for one record
-  // of the longest name is room for any.
+  // However many a call may take, the same records; a buffer for one record
+  // of the longest name holds any.
   struct Row {
     const char* name;
     size_t bufferSize;
@@ -556,7 +556,7 @@ TEST_F(Storage, DirectoryYieldsEachEntryOnceWithTheDots) {
       {"all at once", 16384, INT_MAX},
       {"one a call", 16384, 1},
       {"three a call", 16384, 3},
-      {"room for one of the longest", offsetof(dirent, d_name) + 256, INT_MAX},
+      {"a buffer for one of the longest", offsetof(dirent, d_name) + 256, INT_MAX},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1175,7 +1175,7 @@ TEST_F(Storage, PathsNormalizeWhereTheyMust) {
       {"the root", "/", nullptr, false, B_OK, "/", ""},
       {"above the root", "/..", nullptr, false, B_OK, "/", ""},
       {"a directory missing on the way", "/none/x", nullptr, true, B_ENTRY_NOT_FOUND, nullptr, nullptr},
-      {"not asked, not looked at", "/none/x", nullptr, false, B_OK, "/none/x", "x"},
+      {"not asked, not resolved", "/none/x", nullptr, false, B_OK, "/none/x", "x"},
       {"an absolute leaf", "/boot", "/home", false, B_BAD_VALUE, nullptr, nullptr},
       {"relative", "boot", nullptr, false, B_BAD_VALUE, nullptr, nullptr},
       {"too long", tooLong.c_str(), nullptr, false, B_NAME_TOO_LONG, nullptr, nullptr},

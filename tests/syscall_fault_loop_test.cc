@@ -7,7 +7,7 @@
 // run is judged as the seam's loop judges it.
 //
 // The occurrences are counted in an unfaulted run traced whole, from the
-// tool's first look at the BeOS root on: the calls before it are the dynamic
+// tool's first stat of the BeOS root on: the calls before it are the dynamic
 // loader's and the C library's (and the sanitizers' start), and the count
 // runs on past them. The random ones come from ROSTERHOP_FAULT_SEED when it
 // is set, so a failing case can be run again as it was.
@@ -45,7 +45,7 @@ constexpr size_t atRandom = 3;
 // Enough contacts that, with entry names of 240 bytes, listing the source
 // directory takes two reads of up to 32 KiB and a third that finds the end;
 // every other one with a nickname long enough that the Gim-ICQ list takes
-// two reads too, and the ICBM reader a second look at the attribute.
+// two reads too, and the ICBM reader a second read of the attribute.
 constexpr size_t sourceSize = 160;
 
 const std::vector<Contact>& sourceContacts() {
@@ -110,19 +110,19 @@ void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
 // The source list of UIN 1 and, when wanted, what UIN 2 held before: an
 // old list with private bits, or person files with data and attributes of
 // their own, for two contacts the source holds and one it does not.
-void layFixture(const TempRoot& root, const Direction& d) {
+void makeFixture(const TempRoot& root, const Direction& d) {
   const std::vector<Contact>& source = sourceContacts();
-  laySourceList(root, d.fromGim, source, entryName);
+  writeSourceList(root, d.fromGim, source, entryName);
   if (!d.targetExists) return;
   if (d.toGim) {
-    layOldList(root, oldList);
+    writeOldList(root, oldList);
     return;
   }
   Attrs old = writtenAttrs("Old name", false);
   old[xattrOf("META:email")] = typedString("old@example.org\0"s);
   for (const Contact& known : {source.front(), source[sourceSize / 2]})
-    layPerson(root, contactsDir(2) + "/" + std::to_string(known.uin), old, "a picture");
-  layPerson(root, contactsDir(2) + "/999", old, "the stranger's picture");
+    makePerson(root, contactsDir(2) + "/" + std::to_string(known.uin), old, "a picture");
+  makePerson(root, contactsDir(2) + "/999", old, "the stranger's picture");
 }
 
 // One system call as strace logs it: "PID name(arguments) = result".
@@ -371,7 +371,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   // The unfaulted run, traced whole: the calls to count, and what a run
   // that succeeds must give.
   TempRoot wholeRoot(false);
-  layFixture(wholeRoot, direction);
+  makeFixture(wholeRoot, direction);
   std::string wholeLog = wholeRoot.dir() + "/strace.log";
   ToolRun reference = runTool(args, wholeRoot.dir(), {}, build, strace(wholeLog, {}));
   ASSERT_EQ(0, reference.status) << "the unfaulted run under strace (Debian's strace package) failed:\n"
@@ -388,7 +388,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   std::map<std::string, int> runsOfKind;
   for (const Fault& fault : faults) {
     TempRoot root(false);
-    layFixture(root, direction);
+    makeFixture(root, direction);
     Snapshot before = takeSnapshot(root);
     std::string log = root.dir() + "/strace.log";
     std::string inject = "inject=" + fault.kind + ":error=" + errorFor(fault.kind) + ":when=" +

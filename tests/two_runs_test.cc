@@ -83,7 +83,7 @@ TEST(TwoRunsTest, RunsIntoOneContactsDirectoryNeverMixAContact) {
     root.makeDirs(contactsDir(99));
     if (existing)
       for (int n = 0; n < contacts; ++n)
-        layPerson(root, contactsDir(99) + "/" + std::to_string(1000 + n), writtenAttrs("old", false));
+        makePerson(root, contactsDir(99) + "/" + std::to_string(1000 + n), writtenAttrs("old", false));
     runAtOnce(root, runs, "icbm");
     for (int n = 0; n < contacts; ++n) {
       const std::string person = contactsDir(99) + "/" + std::to_string(1000 + n);
@@ -122,7 +122,7 @@ TEST(TwoRunsTest, ARunWaitsForAnotherRunsLock) {
     root.writeFile(gimList(1), gimListText(contacts));
     root.writeFile(gimList(2), "O9\tOld\n");
     root.makeDirs(contactsDir(2));
-    layPerson(root, contactsDir(2) + "/11", writtenAttrs("old", false));
+    makePerson(root, contactsDir(2) + "/11", writtenAttrs("old", false));
     const auto gimBefore = snapshotDir(root.host(gimDir()));
     const auto contactsBefore = snapshotDir(root.host(contactsDir(2)));
 

@@ -20,7 +20,7 @@ using namespace std::string_literals;
 const std::string bfsShell = ROSTERHOP_KIT_TOOLS "/bfs_shell";
 
 // One bfs_shell session on the image with these commands on its standard
-// input. bfs_shell exits 0 even when a command failed: callers look at what
+// input. bfs_shell exits 0 even when a command failed: callers check what
 // it printed.
 std::string bfs(const TempRoot& root, const std::string& image, const std::string& commands) {
   root.writeFile("/commands", commands + "quit\n");

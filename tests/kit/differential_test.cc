@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// One entry a case lays below the root, parents before their children.
+// One entry a case makes below the root, parents before their children.
 struct Node {
   std::string path;  // BeOS path
   char kind;         // 'f' file, 'd' directory, 'l' link
@@ -71,7 +71,7 @@ class Maker {
   int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
   char byteOf(const std::string& set) { return set[static_cast<size_t>(pick(static_cast<int>(set.size())))]; }
 
-  static bool laid(const Case& c, const std::string& path) {
+  static bool listed(const Case& c, const std::string& path) {
     for (const Node& n : c.nodes)
       if (n.path == path) return true;
     return false;
@@ -79,7 +79,7 @@ class Maker {
   void dirs(Case& c, const std::string& path) {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
       std::string prefix = path.substr(0, at);
-      if (!laid(c, prefix)) c.nodes.push_back({prefix, 'd', "", 0755, {}});
+      if (!listed(c, prefix)) c.nodes.push_back({prefix, 'd', "", 0755, {}});
       if (at == std::string::npos) break;
     }
   }
@@ -96,7 +96,7 @@ class Maker {
     return text;
   }
   std::string listText() {
-    // Now and then a list whose lines cross the pieces the reader takes, or
+    // Now and then a list whose lines cross the chunks the reader reads, or
     // one long enough for the ICBM writer's warning.
     int lines = pick(8);
     int nickname = 12;
@@ -163,7 +163,7 @@ class Maker {
     for (int entries = pick(7); entries > 0; --entries) {
       std::string name = entryName();
       std::string path = dir + "/" + name;
-      if (laid(c, path)) continue;
+      if (listed(c, path)) continue;
       switch (pick(6)) {
         case 0:
           c.nodes.push_back({path, 'd', "", 0755, attributes()});
@@ -185,7 +185,7 @@ class Maker {
     dirs(c, dir);
     for (int entries = pick(4); entries > 0; --entries) {
       std::string path = dir + "/" + uin();
-      if (laid(c, path)) continue;
+      if (listed(c, path)) continue;
       if (chance(5)) c.nodes.push_back({path, 'l', "nowhere", 0777, {}});
       else if (chance(5)) c.nodes.push_back({path, 'd', "", 0755, {}});
       else c.nodes.push_back({path, 'f', odd(4), 0644, attributes()});
@@ -195,7 +195,7 @@ class Maker {
   std::mt19937 random_;
 };
 
-void lay(const Case& c, const TempRoot& root) {
+void makeEntries(const Case& c, const TempRoot& root) {
   for (const Node& n : c.nodes) {
     std::string host = root.host(n.path);
     if (n.kind == 'd') {
@@ -207,7 +207,7 @@ void lay(const Case& c, const TempRoot& root) {
     }
     for (const auto& [name, value] : n.xattrs) writeRawXattr(host, name, value);
   }
-  // Bits last, so that a directory's bits never stop its children being laid.
+  // Bits last, so that a directory's bits never stop its children being made.
   for (auto n = c.nodes.rbegin(); n != c.nodes.rend(); ++n)
     if (n->kind != 'l') chmod(root.host(n->path).c_str(), n->mode);
 }
@@ -280,8 +280,8 @@ TEST(DifferentialTest, RandomRootsGiveTheSameOnBothBuilds) {
     Case c = maker.make();
     TempRoot ours(false);
     TempRoot kits(false);
-    lay(c, ours);
-    lay(c, kits);
+    makeEntries(c, ours);
+    makeEntries(c, kits);
     ToolRun a = runTool(c.args, ours.dir(), {}, ToolBuild(ROSTERHOP_BINARY, false));
     ToolRun b = runTool(c.args, kits.dir(), {}, ToolBuild::kit(ROSTERHOP_KIT_PROGRAM));
     std::map<std::string, std::string> treeA, treeB;

@@ -35,7 +35,7 @@ set(kit_excluded
   GimListTest.NewListThatCannotBeMadeLeavesTheOldList
   GimListTest.ShortWritesStillWriteTheWholeList
   RunFilesTest.PersonFilesAreMadeInPlaceOnlyWhereTheSettingsDirectoryCannotHoldThem
-  GimListTest.LinesAtTheLimitOfATextAreWrittenWholeOrStopTheRun
+  GimListTest.LinesAtTheLimitOfAStringAreWrittenWholeOrStopTheRun
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
   IcbmReaderTest.DetailsThatCannotBeReadStopTheRun

@@ -40,7 +40,7 @@ std::vector<FiredCall> readFired(const TempRoot& root, const std::string& beosLo
 }  // namespace
 
 std::vector<FiredCall> touchEachCall(const CallLoop& loop) {
-  // Beside the BeOS tree, where no run looks and no laying clears it.
+  // Beside the BeOS tree, where no run reads and no preparing of a root clears it.
   const std::string log = "/fired.log";
   std::vector<FiredCall> touched;
   for (long n = 1;; ++n) {
@@ -52,7 +52,7 @@ std::vector<FiredCall> touchEachCall(const CallLoop& loop) {
     if (!loop.root) fresh = std::make_unique<TempRoot>(false);
     const TempRoot& root = loop.root ? *loop.root : *fresh;
     unlink(root.host(log).c_str());
-    loop.lay(root);
+    loop.prepare(root);
     const std::string setting = settingFor(n, loop.at);
     ToolRun run = runTool(loop.args, root.dir(), {setting, "ROSTERHOP_FAULT_LOG=" + root.host(log)},
                           ROSTERHOP_FAULTY_BINARY, loop.under);

@@ -43,9 +43,9 @@ struct CallLoop {
 
   std::vector<std::string> args;  // the tool's command line
   AtCall at;
-  // Lays the root before each run.
-  std::function<void(const TempRoot& root)> lay;
-  // The root every run is made on, laid again before each; null: each run on a fresh one.
+  // Makes the files a run starts from in the root, before each run.
+  std::function<void(const TempRoot& root)> prepare;
+  // The root every run is made on, prepared again before each; null: each run on a fresh one.
   const TempRoot* root = nullptr;
   // A program the tool is run by, as runTool takes it (such as a shell that ignores signals).
   std::vector<std::string> under;

@@ -164,7 +164,7 @@ std::vector<std::string> conversionArgs(const Direction& d) {
   return {"1", d.fromGim ? "gim" : "icbm", "to", "2", d.toGim ? "gim" : "icbm"};
 }
 
-void layOldList(const TempRoot& root, const std::string& text) {
+void writeOldList(const TempRoot& root, const std::string& text) {
   using namespace std::string_literals;
   root.writeFile(gimList(2), text);
   writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedString("text/plain\0"s));

@@ -50,7 +50,7 @@ std::vector<std::string> conversionArgs(const Direction& d);
 
 // Lays UIN 2's old Gim-ICQ list holding text, with private bits and a type
 // attribute, which the new list is to carry too.
-void layOldList(const TempRoot& root, const std::string& text);
+void writeOldList(const TempRoot& root, const std::string& text);
 
 // What a run may touch below a root, and what it must not.
 struct Snapshot {

@@ -1,5 +1,5 @@
-// Host files as tests, fuzz targets and the benchmark lay them out and look
-// at them, with plain host calls that never pass through the tool's own
+// Host files as tests, fuzz targets and the benchmark make them and read
+// them back, with plain host calls that never pass through the tool's own
 // layer. Every failure throws std::runtime_error naming the path.
 #pragma once
 

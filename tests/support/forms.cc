@@ -156,7 +156,7 @@ Attrs writtenAttrs(const std::string& nickname, bool alert) {
   return Attrs(list.begin(), list.end());
 }
 
-void laySourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
+void writeSourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
                    std::string (*nameOf)(size_t index, const Contact& contact)) {
   root.makeDirs(gimDir());
   if (fromGim) {
@@ -165,11 +165,11 @@ void laySourceList(const TempRoot& root, bool fromGim, const std::vector<Contact
   }
   for (size_t i = 0; i < contacts.size(); ++i) {
     std::string name = nameOf ? nameOf(i, contacts[i]) : std::to_string(contacts[i].uin);
-    layPerson(root, contactsDir(1) + "/" + name, writtenAttrs(contacts[i].name, contacts[i].notify != 0));
+    makePerson(root, contactsDir(1) + "/" + name, writtenAttrs(contacts[i].name, contacts[i].notify != 0));
   }
 }
 
-void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs, const std::string& data) {
+void makePerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs, const std::string& data) {
   root.writeFile(beosPath, data);
   for (const auto& [name, value] : attrs) writeRawXattr(root.host(beosPath), name, value);
 }

@@ -39,7 +39,7 @@ std::vector<Contact> mixedContacts(size_t n);
 // The contacts of a list text the Gim-ICQ writer made, in line order; false
 // when a line is not of the writer's form.
 bool parseGimList(const std::string& text, std::vector<Contact>* contacts);
-// The lines of a text, in order; a last line without a line feed is one too.
+// The lines of a string, in order; a last line without a line feed is one too.
 std::vector<std::string> linesOf(const std::string& text);
 // The lines of a Gim-ICQ list, as a set: the ICBM reader keeps the
 // directory's order, which is the file system's.
@@ -65,12 +65,12 @@ Attrs writtenAttrs(const std::string& nickname, bool alert);
 // Lays UIN 1's list of contacts in either form, the Gim-ICQ directory made
 // either way. A person file is named by nameOf (the index is the contact's
 // place in the list), or by its UIN when nameOf is null.
-void laySourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
+void writeSourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
                    std::string (*nameOf)(size_t index, const Contact& contact) = nullptr);
 
 // Creates a person file at a BeOS path holding data, with exactly these
 // raw attributes.
-void layPerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
+void makePerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
                const std::string& data = "");
 
 // One host file or directory entry: its data and every extended attribute,
