@@ -11,6 +11,7 @@
 #include <Path.h>
 #include <Statable.h>
 #include <StorageDefs.h>
+#include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 #include <fs_attr.h>
@@ -82,6 +83,21 @@ static_assert(declared<ssize_t (BFile::*)(const void*, size_t)>(&BFile::Write));
 static_assert(declared<status_t (BDirectory::*)(const char*)>(&BDirectory::SetTo));
 static_assert(declared<int32 (BDirectory::*)(dirent*, size_t, int32)>(&BDirectory::GetNextDirents));
 static_assert(declared<status_t (BDirectory::*)(const char*, BDirectory*)>(&BDirectory::CreateDirectory));
+
+static_assert(std::is_default_constructible_v<BString> && std::is_constructible_v<BString, const char*>);
+static_assert(std::is_copy_constructible_v<BString> && std::is_copy_assignable_v<BString>);
+// Moved without a throw, so that a growing table moves its names.
+static_assert(std::is_nothrow_move_constructible_v<BString> && std::is_nothrow_move_assignable_v<BString>);
+static_assert(declared<const char* (BString::*)() const>(&BString::String));
+static_assert(declared<int32 (BString::*)() const>(&BString::Length));
+static_assert(declared<BString& (BString::*)(const char*)>(&BString::SetTo));
+static_assert(declared<BString& (BString::*)(const char*, int32)>(&BString::SetTo));
+static_assert(declared<BString& (BString::*)(const char*, int32)>(&BString::Append));
+static_assert(declared<char* (BString::*)(int32)>(&BString::LockBuffer));
+static_assert(declared<BString& (BString::*)(int32)>(&BString::UnlockBuffer));
+static_assert(declared<BString& (BString::*)(const char*)>(&BString::operator<<));
+static_assert(declared<BString& (BString::*)(const BString&)>(&BString::operator<<));
+static_assert(declared<BString& (BString::*)(int)>(&BString::operator<<));
 
 // The default arguments the program leans on.
 [[maybe_unused]] void defaults(BEntry& entry, BDirectory& dir, dirent* buffer) {
