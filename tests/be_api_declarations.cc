@@ -35,6 +35,8 @@ static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
 static_assert(B_READ_ONLY == O_RDONLY && B_READ_WRITE == O_RDWR && B_CREATE_FILE == O_CREAT &&
               B_FAIL_IF_EXISTS == O_EXCL);
 
+static_assert(std::is_default_constructible_v<BEntry> && std::is_default_constructible_v<BFile> &&
+              std::is_default_constructible_v<BDirectory> && std::is_default_constructible_v<BNode>);
 static_assert(std::is_constructible_v<BEntry, const char*> && std::is_constructible_v<BEntry, const char*, bool>);
 static_assert(std::is_constructible_v<BEntry, const BDirectory*, const char*> &&
               std::is_constructible_v<BEntry, const BDirectory*, const char*, bool>);
