@@ -97,10 +97,18 @@ bool inGroup(const CallGroup& group, const std::string& kind) {
 // A row: a fault loop's, and the kinds of call it fails.
 using Case = std::tuple<FaultCase, const CallGroup*>;
 
-std::vector<const CallGroup*> everyGroup() {
-  std::vector<const CallGroup*> groups;
-  for (const CallGroup& group : callGroups()) groups.push_back(&group);
-  return groups;
+// Every fault case with every group, but for the one pair whose run makes
+// no call of its group: a Gim-ICQ list read and written where none was
+// before touches no attribute.
+std::vector<Case> everyCase() {
+  std::vector<Case> cases;
+  for (const FaultCase& c : everyFaultCase("Once", "FromThenOn"))
+    for (const CallGroup& group : callGroups()) {
+      const Direction& d = c.direction;
+      if (d.fromGim && d.toGim && !d.targetExists && std::string(group.name) == "Attributes") continue;
+      cases.push_back({c, &group});
+    }
+  return cases;
 }
 
 std::string nameOf(const Case& c) { return std::get<0>(c).name + std::get<1>(c)->name; }
@@ -382,7 +390,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   uint32_t seed = chooseSeed();
   std::mt19937 random(seed);
   std::vector<Fault> faults = chooseFaults(callsIn(readWhole(wholeLog)), *group, wholeRoot.dir(), rootPrefix, random);
-  if (faults.empty()) GTEST_SKIP() << "the unfaulted run makes no call of the group " << group->name;
+  ASSERT_FALSE(faults.empty()) << "the unfaulted run makes no call of the group " << group->name;
   std::printf("%s: seed %u (ROSTERHOP_FAULT_SEED=%u runs these faults again)\n", name.c_str(), seed, seed);
 
   std::map<std::string, int> runsOfKind;
@@ -435,8 +443,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest,
-                         ::testing::Combine(::testing::ValuesIn(everyFaultCase("Once", "FromThenOn")),
-                                            ::testing::ValuesIn(everyGroup())),
+                         ::testing::ValuesIn(everyCase()),
                          [](const ::testing::TestParamInfo<Case>& info) { return nameOf(info.param); });
 
 }  // namespace
