@@ -43,7 +43,8 @@ bool lineFits(const char* start, const char* end) {
   return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes);
 }
 
-// The first tab, line feed or NUL at or after p: what ends a run of a line.
+// The first tab, line feed or NUL at or after p: what ends a field of a line
+// (the UIN field, or one part of a nickname).
 // Its last load reaches past that byte, up to scanSlack bytes.
 const char* nextStop(const char* p) {
   for (;;) {
@@ -54,7 +55,7 @@ const char* nextStop(const char* p) {
     }
     p += firstMarked(marks);
     if (*p == '\t' || *p == '\n' || *p == '\0') return p;
-    ++p;  // another control byte, which belongs to the run
+    ++p;  // another control byte, which belongs to the field
   }
 }
 
@@ -114,6 +115,9 @@ const char* storeLine(const char* line, int& counter) {
   while (*tab == '\t') {
     const char* from = tab + 1;
     tab = nextStop(from);
+    // The buffer may hold a line longer than a BString can: such a line
+    // stops the run before its length could overflow the string's.
+    if (tab - from >= listLimits.lineBytes - contact.name.Length()) return nullptr;
     if (!appendBytes(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
   }
   return tab;
