@@ -1,6 +1,4 @@
 // Reads an ICBM contacts directory into the contact table.
-#include <dirent.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,6 +6,7 @@
 #include "contacts/contacts.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
+#include "run/listing.h"
 #include "run/outcome.h"
 #include "run/progress.h"
 #include <Directory.h>
@@ -64,46 +63,37 @@ Outcome getFromICBM(int fuin) {
     return failedWith("Error opening contact list.\n", {path, icbmContact.InitCheck()});
   std::printf("\nReading contact list");
 
-  // One pass with GetNextDirents, with no count before it and no rewind: on
-  // Haiku's kits it is the one directory read that tells a failed read
-  // (GetNextEntry and CountEntries take it for the end, and a rewind can
-  // fail unseen), and a listing that failed part way must never pass for a
-  // shorter directory. Every entry met is counted; "." and ".." are none.
-  // A list read only in part must not be written out as if it were whole.
+  // One pass, with no count before it and no rewind (which can fail unseen
+  // on Haiku's kits): a listing that failed part way must never pass for a
+  // shorter directory, nor a list read only in part be written out as if it
+  // were whole. Every entry met is counted.
   int counter = 0;
   BNode personNode;
   std::vector<char> nickname(256);
-  alignas(dirent) char entries[16384];
-  for (;;) {
-    int32_t got = icbmContact.GetNextDirents(reinterpret_cast<dirent*>(entries), sizeof entries);
-    if (got < 0) return failedWith("Error reading contact list.\n", {path, got});
-    if (got == 0) break;
-    const char* at = entries;
-    for (int32_t n = 0; n < got; ++n) {
-      const dirent* entry = reinterpret_cast<const dirent*>(at);
-      at += entry->d_reclen;
-      const char* uin = entry->d_name;
-      if (std::strcmp(uin, ".") == 0 || std::strcmp(uin, "..") == 0) continue;
-
-      person& contact = addContact();
-      // The person file is opened by its name from the open directory. A
-      // contact whose details cannot be read would come out nameless and
-      // silent, and replace what the target knew of it.
-      status_t status = personNode.SetTo(&icbmContact, uin);
-      if (status != B_OK) std::printf("Node was not okay. Odd\n");
-      if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
-      if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
-      if (status != B_OK) {
-        BString personPath(path);
-        personPath << "/" << uin;
-        return failedWith("Error reading contact list.\n", {personPath, status});
-      }
-      contact.uin = convertUin(uin);
-      personNode.Unset();
-      ++counter;
-      printDots(1);
+  Failure failed;
+  status_t listed = forEachEntryName(icbmContact, [&](const char* uin) {
+    person& contact = addContact();
+    // The person file is opened by its name from the open directory. A
+    // contact whose details cannot be read would come out nameless and
+    // silent, and replace what the target knew of it.
+    status_t status = personNode.SetTo(&icbmContact, uin);
+    if (status != B_OK) std::printf("Node was not okay. Odd\n");
+    if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
+    if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
+    if (status != B_OK) {
+      BString personPath(path);
+      personPath << "/" << uin;
+      failed = {personPath, status};
+      return false;
     }
-  }
+    contact.uin = convertUin(uin);
+    personNode.Unset();
+    ++counter;
+    printDots(1);
+    return true;
+  });
+  if (listed != B_OK) failed = {path, listed};
+  if (failed) return failedWith("Error reading contact list.\n", failed);
 
   std::printf(" Done\nRead %i/%i contacts\n\n", counter, counter);
   closeList();

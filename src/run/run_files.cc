@@ -1,11 +1,11 @@
 #include "run/run_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "run/listing.h"
 #include "run/outcome.h"
 
 namespace {
@@ -145,21 +145,13 @@ size_t RunFiles::LockLength(const char* name) const {
 }
 
 void RunFiles::ClearLeftovers() {
-  // Read with GetNextDirents, the one directory read that tells a failed
-  // read from the end on Haiku's kits too: a directory that could not be
-  // listed is named, since what killed runs left there stays.
-  alignas(dirent) char records[4096];
-  for (;;) {
-    int32 count = dir_.GetNextDirents(reinterpret_cast<dirent*>(records), sizeof records);
-    if (count < 0) reportFailure(dirPath_.String(), count);
-    if (count <= 0) return;
-    const char* at = records;
-    for (int32 n = 0; n < count; ++n) {
-      const dirent* record = reinterpret_cast<const dirent*>(at);
-      at += record->d_reclen;
-      ClearIfLeftover(record->d_name);
-    }
-  }
+  // A directory that could not be listed is named, since what killed runs
+  // left there stays.
+  status_t status = forEachEntryName(dir_, [this](const char* name) {
+    ClearIfLeftover(name);
+    return true;
+  });
+  if (status != B_OK) reportFailure(dirPath_.String(), status);
 }
 
 void RunFiles::ClearIfLeftover(const char* name) {
