@@ -1,4 +1,4 @@
-// The ICBM contacts directory: one person file a contact, details in attributes.
+// The ICBM contacts directory: one person file per contact, details in attributes.
 #pragma once
 
 #include "run/outcome.h"

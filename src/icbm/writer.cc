@@ -1,4 +1,4 @@
-// Writes the contact table as an ICBM contacts directory, one person file a
+// Writes the contact table as an ICBM contacts directory, one person file per
 // contact, each made or written whole.
 #include <cstdio>
 

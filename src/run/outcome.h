@@ -24,8 +24,8 @@ struct Failure {
 struct [[nodiscard]] Outcome {
   enum Kind {
     Done,
-    // Stopped: its message is on standard output already, and main writes
-    // the standard error line of failure.
+    // Stopped: any message it has is on standard output already, and main
+    // writes the standard error line of failure.
     Failed,
     // Went on to the end, but some contacts were not written; each said why
     // where it failed.

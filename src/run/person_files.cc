@@ -6,7 +6,7 @@
 
 Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere) {
   contactsPath_ = contactsPath;
-  lookFirst_ = contactsWereThere;
+  existingFirst_ = contactsWereThere;
   status_t status = settings_.Open(settingsPath);
   // Opened as a directory, so that one reached through a link serves.
   if (status_t opened = contacts_.SetTo(contactsPath.String()); opened != B_OK) return {contactsPath, opened};
@@ -31,7 +31,7 @@ void PersonFiles::MakeInPlace() {
 }
 
 status_t PersonFiles::Write(const char* leaf, const Fill& fill) {
-  if (lookFirst_) {
+  if (existingFirst_) {
     status_t status = WriteExisting(leaf, fill);
     if (status != B_ENTRY_NOT_FOUND) return status;
   }
@@ -45,18 +45,18 @@ status_t PersonFiles::Write(const char* leaf, const Fill& fill) {
 // for. Its data stays: it may hold someone's picture. B_ENTRY_NOT_FOUND when
 // nothing is there.
 status_t PersonFiles::WriteExisting(const char* leaf, const Fill& fill) {
-  status_t status = file_.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
+  BFile file;
+  status_t status = file.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
   struct stat opened;
-  if (status == B_OK) status = file_.GetStat(&opened);
+  if (status == B_OK) status = file.GetStat(&opened);
   if (status == B_OK && !S_ISREG(opened.st_mode)) status = B_FILE_EXISTS;
   // Locked while its attributes are written, so that another run writing the
   // same file waits, and the file ends with one run's attributes, never a
   // mix of two.
   platform::FileLock lock;
-  if (status == B_OK) status = lock.Wait(file_);
+  if (status == B_OK) status = lock.Wait(file);
   if (status == B_NOT_SUPPORTED) status = B_OK;
-  if (status == B_OK) status = fill(file_);
-  file_.Unset();
+  if (status == B_OK) status = fill(file);
   return status;
 }
 

@@ -57,7 +57,6 @@ class PersonFiles {
   BString contactsPath_;
   RunFiles settings_;
   RunFile lock_;
-  bool lookFirst_ = false;
+  bool existingFirst_ = false;
   bool moveIn_ = false;
-  BFile file_;
 };

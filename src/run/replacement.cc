@@ -40,7 +40,6 @@ status_t FileReplacement::Place(const BString& path) {
 
 status_t FileReplacement::StatOldFile() {
   old_.exists = false;
-  old_.permissions = 0666;
   // Without blocking, so that a FIFO at the name never waits for a writer.
   old_.node.SetTo(path_.String(), B_READ_ONLY | O_NONBLOCK);
   if (old_.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
@@ -85,7 +84,7 @@ Failure FileReplacement::Open(const BString& path) {
   // the old file's attributes are copied: attributes of a file whose bits
   // forbid writing cannot be written, even through a descriptor open for
   // writing. Without an old file it gets the usual bits of a new file.
-  const mode_t maskedBits = old_.exists ? (~(old_.permissions | S_IWUSR) & 0666) | S_IRWXG | S_IRWXO : 0;
+  const mode_t maskedBits = old_.exists ? S_IRWXG | S_IRWXO | (S_IRUSR & ~old_.permissions) : 0;
   if (status == B_OK) status = files_.Start(made_, maskedBits);
   if (status != B_OK) return {directory_, status};
   return {};
@@ -165,7 +164,8 @@ Failure FileReplacement::Commit() {
   if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
   // Only the old file is replaced: where something other than a run of this
   // tool has put another file at the name meanwhile, that file stays, and
-  // the run fails.
+  // the run fails. Where there was no old file, the last rename wins, as
+  // between two runs that each write a list where there was none.
   bool still;
   if (status == B_OK) status = IsStillTheOldFile(&still);
   if (status == B_OK && !still) status = B_BUSY;
@@ -175,8 +175,11 @@ Failure FileReplacement::Commit() {
 }
 
 Failure FileReplacement::Sync() {
-  // No fsync commits BFS's journal, and on some file systems none of one
-  // file or directory makes all of it last: the volume's sync does.
+  // The directory's fsync makes the rename last; it stays beside the
+  // volume's sync, which covers it, since on Haiku sync() reports no
+  // failure and only the fsync can. No fsync commits BFS's journal, and on
+  // some file systems none of one file or directory makes all of it last:
+  // the volume's sync does.
   status_t status = files_.Directory().Sync();
   if (status == B_OK) status = platform::syncVolume(files_.Directory());
   if (status != B_OK) return {directory_, status};

@@ -50,7 +50,7 @@ class FileReplacement {
   struct OldFile {
     BFile node;
     bool exists = false;
-    mode_t permissions = 0666;  // no old file: the usual mode of a new file
+    mode_t permissions = 0;
     uid_t owner = 0;
     gid_t group = 0;
     dev_t device = 0;

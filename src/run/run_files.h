@@ -33,8 +33,9 @@ class RunFile {
 
   // Creates the file leaf in the open directory dir, whose path is dirPath,
   // open for reading and writing, with none of the permission bits in
-  // maskedBits, not even for a moment (they are masked as umask(2) masks). B_OK; B_FILE_EXISTS when anything is at
-  // the name; or the status of what failed, nothing made.
+  // maskedBits, not even for a moment (they are masked as a umask masks
+  // them). B_OK; B_FILE_EXISTS when anything is at the name; or the status of
+  // what failed, nothing made.
   status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t maskedBits = 0);
   // Locks the file made, through a descriptor of its own. B_OK;
   // B_NOT_SUPPORTED when the file system has no locks (the file stays,
@@ -44,8 +45,6 @@ class RunFile {
   status_t Lock();
 
   BFile& File() { return file_; }
-  // The file's BeOS path.
-  const BString& Path() const { return path_; }
 
   // Closes the file and renames it to path in one step, in place of what is
   // there; once done, the file is no longer the run's own. Where that fails
@@ -79,7 +78,6 @@ class RunFiles {
   status_t Open(const BString& dirPath, const char* replaced = nullptr);
 
   BDirectory& Directory() { return dir_; }
-  const BString& Path() const { return dirPath_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with none of the bits in maskedBits, and locks it; then
