@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -44,9 +45,11 @@ int rootDescriptor(Root& root) {
 }
 
 // How many times in all an open is tried while the kernel returns EAGAIN,
-// as it does when a rename or a mount elsewhere races with its resolution
-// of "..".
-constexpr int resolveTries = 8;
+// as it does when a rename or a mount anywhere on the system races with its
+// resolution of "..". The pause before each new try doubles, from 1 µs: a
+// mount that copies a large tree of mounts keeps the race going for a while,
+// and all the tries take about 30 ms at most.
+constexpr int resolveTries = 16;
 
 // The host path of what fd is open on, as the kernel gives it.
 status_t hostPathOfDescriptor(int fd, std::string* path) {
@@ -92,6 +95,10 @@ int openInRoot(const char* beosPath, int flags) {
   how.resolve = RESOLVE_IN_ROOT;
   int fd = -1;
   for (int tries = 0; tries < resolveTries && fd < 0; ++tries) {
+    if (tries > 0) {
+      const timespec pause = {0, 1000L << (tries - 1)};
+      nanosleep(&pause, nullptr);
+    }
     fd = hostCall(HostCall::Open, beosPath,
                   [&] { return static_cast<int>(syscall(SYS_openat2, dir, beosPath, &how, sizeof how)); });
     if (fd < 0 && errno != EAGAIN) break;
