@@ -55,9 +55,12 @@ status_t readAcl(int fd, std::vector<char>* value) {
 }  // namespace
 
 status_t copyAccessAcl(BNode& from, BNode& to) {
+  // Each descriptor is checked as soon as it is made, while errno still
+  // says why it could not be.
   Descriptor source(from);
+  if (source.fd() < 0) return host::statusOf(errno);
   Descriptor target(to);
-  if (source.fd() < 0 || target.fd() < 0) return host::statusOf(errno);
+  if (target.fd() < 0) return host::statusOf(errno);
   std::vector<char> acl;
   status_t status = readAcl(source.fd(), &acl);
   if (status == B_ENTRY_NOT_FOUND) {
