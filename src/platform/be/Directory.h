@@ -23,7 +23,7 @@ class BDirectory : public BNode {
   // Copies the next entries, "." and ".." included, into buffer as the
   // host's dirent records, one after another from the start of the buffer,
   // each d_reclen bytes long: at most count of them, and no more than one
-  // host read returned. Returns the number copied, 0 after the last entry
+  // getdents64 call returned. Returns the number copied, 0 after the last entry
   // (also when the directory was removed meanwhile), or a negative status:
   // the failed host read's, B_BUFFER_OVERFLOW when the next record does not
   // fit in the buffer (the next call returns it), B_FILE_ERROR when no

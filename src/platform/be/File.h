@@ -16,8 +16,8 @@ class BFile : public BNode {
   // any other open(2) flag (O_WRONLY, O_TRUNC, O_NONBLOCK...). A new file
   // gets mode 0666 less the umask. With B_CREATE_FILE | B_FAIL_IF_EXISTS,
   // anything already at the path, a symbolic link included, gives
-  // B_FILE_EXISTS. Whatever kind of node is at the path is opened; only a
-  // read of it may fail. Returns InitCheck().
+  // B_FILE_EXISTS. Opened for reading, whatever kind of node is at the path
+  // opens; only a read of it may fail. Returns InitCheck().
   status_t SetTo(const char* path, uint32 openMode);
   // The same for path relative to dir (an absolute path is resolved from
   // the root): the host looks up the name in the open directory rather than

@@ -36,8 +36,8 @@ class BNode : public BStatable {
   // node is open or the host refuses one (errno then says why).
   int Dup();
 
-  // Replaces the attribute's value with this type and these bytes, preceded
-  // by offset zero bytes: the number of bytes written, or a negative status:
+  // Replaces the attribute's value with this type and these bytes, after
+  // offset NUL bytes: the number of bytes written, or a negative status:
   // B_BAD_VALUE when offset and length reach past 40,960 bytes, B_FILE_ERROR
   // when no node is open.
   ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,

@@ -92,7 +92,7 @@ status_t readXattrValue(int fd, bool link, const char* name, XattrValue* value) 
     if (got >= 0) value->bytes = value->large.data();
   }
   // A missing attribute is distinguished from a failed read, as Haiku does.
-  if (got < 0) return errno == ENODATA ? B_ENTRY_NOT_FOUND : statusFromErrno(errno);
+  if (got < 0) return statusFromErrno(errno == ENODATA ? ENOENT : errno);
   // A value too short to hold a type code is not an attribute, so it reads
   // as missing.
   if (static_cast<size_t>(got) < typeBytes) return B_ENTRY_NOT_FOUND;
@@ -154,7 +154,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
 
-  // The whole value is replaced: the type, offset zero bytes, then the data.
+  // The whole value is replaced: the type, offset NUL bytes, then the data.
   const size_t size = typeBytes + static_cast<size_t>(offset) + length;
   char small[256];
   std::vector<char> large;

@@ -62,8 +62,8 @@ struct EntryDirectory {
   status_t status;
 };
 
-// Calls call, passing a call that takes a bool (a write, which can be made
-// shorter) whether the fault seam wants it shortened.
+// Runs call(). A call that takes a bool (a write, which can be made shorter)
+// is told whether the fault seam asked for a short write.
 template <typename Call>
 auto invokeHost(Call& call, bool shortened) {
   if constexpr (std::is_invocable_v<Call&, bool>)

@@ -76,8 +76,8 @@ constexpr ErrnoStatus errnoStatuses[] = {
     {EPROTOTYPE, posixError(18)},
     {ENOPROTOOPT, posixError(34)},
     {EPROTONOSUPPORT, posixError(19)},
-    // One errno on this host: the kit maps it to ENOTSUP's status, and
-    // either status back to it.
+    // On Linux ENOTSUP and EOPNOTSUPP are one errno, 95. As in Haiku's host
+    // kit, 95 gives ENOTSUP's status, and both statuses give 95 back.
     {ENOTSUP, posixError(56)},
     {EOPNOTSUPP, B_NOT_SUPPORTED},
     {EPFNOSUPPORT, posixError(20)},
