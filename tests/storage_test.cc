@@ -785,17 +785,34 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   EXPECT_EQ(entry.Rename(nullptr), B_BAD_VALUE);
 }
 
-TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
+// As Haiku's: a directory is removed as a directory, which only an empty
+// one can be, and a link is removed itself, never what it leads to.
+TEST_F(Storage, RemoveTakesAwayFilesLinksAndEmptyDirectories) {
   root.writeFile("/boot/home/file", "");
-  link("nowhere", "/boot/home/link");
-  for (const char* path : {"/boot/home/file", "/boot/home/link"}) {
-    BEntry entry(path);
-    EXPECT_EQ(entry.Remove(), B_OK) << path;
-    EXPECT_FALSE(entry.Exists()) << path;
+  link("nowhere", "/boot/home/dangling");
+  root.makeDirs("/boot/home/empty");
+  root.writeFile("/boot/home/full/file", "");
+  link("full", "/boot/home/todir");
+  struct Row {
+    const char* path;
+    status_t status;
+    bool stays;
+  } rows[] = {
+      {"/boot/home/file", B_OK, false},
+      {"/boot/home/dangling", B_OK, false},
+      {"/boot/home/todir", B_OK, false},
+      {"/boot/home/empty", B_OK, false},
+      {"/boot/home/full", B_DIRECTORY_NOT_EMPTY, true},
+      {"/boot/home/none", B_ENTRY_NOT_FOUND, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    BEntry entry(row.path);
+    EXPECT_EQ(entry.Remove(), row.status);
+    EXPECT_EQ(entry.Exists(), row.stays);
   }
-  BEntry dir("/boot/home");
-  EXPECT_EQ(dir.Remove(), B_IS_A_DIRECTORY);
-  EXPECT_TRUE(root.exists("/boot/home"));
+  EXPECT_TRUE(root.exists("/boot/home/full/file"));
+  EXPECT_EQ(BEntry().Remove(), B_NO_INIT);
 }
 
 TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {

@@ -54,8 +54,9 @@ class BEntry : public BStatable {
   // The same, to path within the open directory dir (with a null path, to
   // the entry's own name there).
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
-  // Removes the entry from its directory: a file or a symbolic link, never
-  // a directory. B_NO_INIT when the entry is not set.
+  // Removes the entry from its directory: a file, a symbolic link itself,
+  // or an empty directory; a directory that holds anything gives
+  // B_DIRECTORY_NOT_EMPTY. B_NO_INIT when the entry is not set.
   status_t Remove();
 
  private:

@@ -173,9 +173,18 @@ status_t BEntry::GetPath(BPath* path) const {
   return path->SetResult(status, std::move(resolved));
 }
 
+// A directory is removed as one, as Haiku's is: Linux's unlink refuses it
+// with EISDIR, and rmdir then removes it if it is empty. A symbolic link is
+// removed itself, whatever it leads to.
 status_t BEntry::Remove() {
-  return callOnEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
-                 [](int dir, const char* name) { return unlinkat(dir, name, 0); });
+  if (status_ != B_OK) return B_NO_INIT;
+  EntryDirectory dir(path_.c_str());
+  if (dir.status != B_OK) return dir.status;
+  const char* name = dir.name.c_str();
+  status_t status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, 0); });
+  if (status == B_IS_A_DIRECTORY)
+    status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, AT_REMOVEDIR); });
+  return status;
 }
 
 // By name in its directory, so that a final symbolic link is changed
