@@ -199,6 +199,9 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       // refuses for any directory.
       {"remove", "/empty", "", "", "", 0, false, "0", "Is a directory"},
       {"remove", "/dir", "", "", "", 0, false, "Directory not empty", "Is a directory"},
+      // An absolute path needs no directory, but is refused without one.
+      {"entryin", "/file", "", "", "", 0, false, "Invalid argument", nullptr},
+      {"entryin", "/file", "/dir", "", "", 0, false, "0", nullptr},
   });
 }
 

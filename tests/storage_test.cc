@@ -660,6 +660,8 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
       {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, ""},
       {"an absolute path", &home, "/boot/home/file", B_OK, "/boot/home/file"},
       {"no directory", nullptr, "file", B_BAD_VALUE, ""},
+      {"no directory, an absolute path", nullptr, "/boot/home/file", B_BAD_VALUE, ""},
+      {"a directory not open, an absolute path", &unset, "/boot/home/file", B_OK, "/boot/home/file"},
       {"a directory not open", &unset, "file", B_BAD_VALUE, ""},
       {"an empty name: the directory itself", &home, "", B_OK, "/boot/home"},
   };

@@ -35,7 +35,8 @@ class BEntry : public BStatable {
   status_t GetStat(struct stat* stat) const override;
 
   // Sets the entry to path within the open directory dir. An absolute path
-  // is resolved from the root; a null or empty path is dir itself. A name
+  // is resolved from the root, even when dir is not open; a null dir gives
+  // B_BAD_VALUE all the same. A null or empty path is dir itself. A name
   // that is not followed is not looked up, since its directory is open
   // already. Returns InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);

@@ -102,9 +102,12 @@ status_t BEntry::SetToPath(const char* path, bool traverse) {
 }
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
-  if (path && *path == '/') return SetToPath(path, traverse);
   path_.clear();
-  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  // No directory is refused before the path is looked at, as Haiku's does,
+  // even when the path is absolute and would need none.
+  if (!dir) return status_ = B_BAD_VALUE;
+  if (path && *path == '/') return SetToPath(path, traverse);
+  const std::string* prefix = dir->EntryPrefix();
   if (!prefix) return status_ = B_BAD_VALUE;
   // No name at all is the directory itself.
   if (!path || !*path) return SetToPath(prefix->empty() ? "/" : prefix->c_str(), traverse);
