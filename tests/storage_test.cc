@@ -28,6 +28,7 @@
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
 #include "support/forms.h"
+#include "support/scoped_fault_hook.h"
 #include "support/temp_root.h"
 
 using platform::HostCall;
@@ -715,7 +716,9 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
 // A move by path or into an open directory replaces what is at the new name
 // only when asked to, and otherwise never, also where the file system cannot
 // refuse it in the move itself: there a link is made at the new name, which
-// fails for anything there, and the old name removed after it.
+// fails for anything there, and the old name removed after it. Where no link
+// can be made either, the new name is looked at first and the move is a
+// plain rename, as Haiku's always is.
 TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   enum class At { Nothing, File, DanglingLink };
   struct Row {
@@ -731,6 +734,21 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
       {"a name taken by a dangling link", At::DanglingLink, false, B_FILE_EXISTS},
       {"a taken name, clobber", At::File, true, B_OK},
   };
+  // How the file system answers a rename that must not replace (its first
+  // rename), and a hard link; 0: as it should.
+  struct FileSystem {
+    const char* name;
+    int noReplace;
+    int link;
+  };
+  const FileSystem fileSystems[] = {
+      {"", 0, 0},
+      {", RENAME_NOREPLACE refused with EINVAL", EINVAL, 0},
+      {", RENAME_NOREPLACE refused with ENOSYS", ENOSYS, 0},
+      {", RENAME_NOREPLACE refused with EINVAL and no hard link (EPERM)", EINVAL, EPERM},
+      {", RENAME_NOREPLACE refused with ENOSYS and no hard link (ENOSYS)", ENOSYS, ENOSYS},
+      {", RENAME_NOREPLACE refused with EINVAL and no hard link (ENOTSUP)", EINVAL, ENOTSUP},
+  };
   BDirectory contacts;
   using Move = std::function<status_t(BEntry&, bool)>;
   const std::pair<const char*, Move> moves[] = {
@@ -738,11 +756,11 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
       {"Rename within its directory", [](BEntry& e, bool clobber) { return e.Rename("contacts/11", clobber); }},
       {"MoveTo a directory", [&](BEntry& e, bool clobber) { return e.MoveTo(&contacts, "11", clobber); }},
   };
-  for (bool refused : {false, true}) {
+  for (const FileSystem& fs : fileSystems) {
     for (const auto& [how, move] : moves) {
       for (const Row& row : rows) {
-        if (refused && row.clobber) continue;
-        SCOPED_TRACE(std::string(how) + ", " + row.name + (refused ? ", the file system refusing to refuse" : ""));
+        if (fs.noReplace && row.clobber) continue;
+        SCOPED_TRACE(std::string(how) + ", " + row.name + fs.name);
         removeTree(root.host("/boot/home"));
         root.writeFile("/boot/home/.new", "new");
         root.makeDirs("/boot/home/contacts");
@@ -750,8 +768,16 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
         if (row.target == At::DanglingLink) link("nowhere", "/boot/home/contacts/11");
         ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
         BEntry entry("/boot/home/.new");
-        if (refused) failNext(HostCall::Rename, EINVAL);
-        EXPECT_EQ(move(entry, row.clobber), row.status);
+        bool renamed = false;
+        status_t status;
+        {
+          ScopedFaultHook hook([&](HostCall call, platform::HostTarget) {
+            if (call == HostCall::Rename && !renamed) return renamed = true, fs.noReplace;
+            return call == HostCall::Link ? fs.link : 0;
+          });
+          status = move(entry, row.clobber);
+        }
+        EXPECT_EQ(status, row.status);
         bool moved = row.status == B_OK;
         EXPECT_EQ(root.exists("/boot/home/.new"), !moved);
         if (row.target != At::DanglingLink) {
@@ -764,6 +790,35 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
         EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
       }
     }
+  }
+  platform::setFaultHook(failingHook);
+  // Linux makes no hard link of a directory (EPERM): a directory moves all
+  // the same where RENAME_NOREPLACE is refused.
+  removeTree(root.host("/boot/home"));
+  root.makeDirs("/boot/home/.new");
+  root.makeDirs("/boot/home/contacts");
+  ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+  {
+    BEntry dir("/boot/home/.new");
+    failNext(HostCall::Rename, EINVAL);
+    EXPECT_EQ(dir.MoveTo(&contacts, "11"), B_OK);
+    EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{"11"});
+  }
+  // Where the new name cannot be looked at, nothing moves.
+  removeTree(root.host("/boot/home"));
+  root.writeFile("/boot/home/.new", "new");
+  root.makeDirs("/boot/home/contacts");
+  ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+  {
+    BEntry file("/boot/home/.new");
+    ScopedFaultHook hook([](HostCall call, platform::HostTarget target) {
+      if (call == HostCall::Rename) return EINVAL;
+      if (call == HostCall::Link) return EPERM;
+      return call == HostCall::Stat && target.path && std::strcmp(target.path, "11") == 0 ? EIO : 0;
+    });
+    EXPECT_EQ(file.MoveTo(&contacts, "11"), B_IO_ERROR);
+    EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{});
+    EXPECT_EQ(root.readFile("/boot/home/.new"), "new");
   }
   // Where the old name cannot be removed after the link, the new name goes
   // again: a move that fails leaves the entry where it was.

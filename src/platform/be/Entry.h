@@ -48,9 +48,12 @@ class BEntry : public BStatable {
   // entry's own directory. With clobber, an entry already at path is
   // replaced in one step; without it, anything there, a symbolic link
   // included, is left alone and gives B_FILE_EXISTS, also when it appears
-  // during the rename. B_CROSS_DEVICE_LINK when path is on another file
-  // system. A rename that fails leaves the entry where it was; one that
-  // succeeds leaves the entry set to the new path.
+  // during the rename, except on a file system that can neither refuse to
+  // replace in the rename nor make a hard link: there, as on Haiku, what
+  // appears between the look at path and the rename is replaced.
+  // B_CROSS_DEVICE_LINK when path is on another file system. A rename that
+  // fails leaves the entry where it was; one that succeeds leaves the entry
+  // set to the new path.
   status_t Rename(const char* path, bool clobber = false);
   // The same, to path within the open directory dir (with a null path, to
   // the entry's own name there).

@@ -44,14 +44,23 @@ status_t callOnEntry(status_t entryStatus, const std::string& path, HostCall kin
 // Without clobber, RENAME_NOREPLACE has the file system refuse to replace
 // anything in the same step. Where the file system does not support that
 // flag, a hard link is made at the new name, which fails when anything is
-// there, and the old name is unlinked after it.
+// there, and the old name is unlinked after it. Where it makes no hard
+// links either (or not of a directory), the move is what Haiku's always is:
+// a stat of the new name, which must find nothing, then a plain rename,
+// which replaces whatever appears there in between.
 status_t renameEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
   const unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
   if (hostCall(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, flags); }) == 0) return B_OK;
   if (clobber || (errno != EINVAL && errno != ENOSYS)) return statusFromErrno(errno);
-  status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); });
-  if (status != B_OK) return status;
-  status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
+  if (hostCall(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); }) != 0) {
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) return statusFromErrno(errno);
+    struct stat st;
+    status_t status = hostStatus(HostCall::Stat, to, [&] { return fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW); });
+    if (status == B_OK) return B_FILE_EXISTS;
+    if (status != B_ENTRY_NOT_FOUND) return status;
+    return hostStatus(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, 0); });
+  }
+  status_t status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
   // Not renamed after all: the new name is unlinked again, so that the entry
   // stays where it was.
   if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
