@@ -52,11 +52,13 @@ void makeChain(const TempRoot& root, const std::string& first, int links, const 
   }
 }
 
-// A directory of three entries, a file with an attribute, links to follow
-// and, on tmpfs, attributes at and past the host kit's limits.
+// A directory of three entries, an empty one, a file with an attribute,
+// links to follow and, on tmpfs, attributes at and past the host kit's
+// limits.
 void makeFixture(const TempRoot& root) {
   for (const char* leaf : {"a", "b", "c"}) root.writeFile("/dir/"s + leaf, "");
   root.writeFile("/file", "hello");
+  root.makeDirs("/empty");
   writeRawXattr(root.host("/file"), "user.haiku.nick", "RTSCAl"s + '\0');
   root.makeDirs("/links/sub");
   root.writeFile("/links/sub/plain", "");
@@ -192,6 +194,14 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       {"mkdir", "/new", "", "mkdirat", "EACCES", 1, false, "Permission denied", nullptr, "mkdir"},
       {"rename", "/file", "/moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
       {"remove", "/file", "", "unlinkat", "EACCES", 1, false, "Permission denied", nullptr, "unlink"},
+      // Haiku's BEntry::Remove removes a directory as one (rmdir), and so
+      // does ours; the host kit's older copy only unlinks, which Linux
+      // refuses for any directory.
+      {"remove", "/empty", "", "", "", 0, false, "0", "Is a directory"},
+      {"remove", "/dir", "", "", "", 0, false, "Directory not empty", "Is a directory"},
+      // An absolute path needs no directory, but is refused without one.
+      {"entryin", "/file", "", "", "", 0, false, "Invalid argument", nullptr},
+      {"entryin", "/file", "/dir", "", "", 0, false, "0", nullptr},
   });
 }
 

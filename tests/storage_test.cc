@@ -28,6 +28,7 @@
 #include <TypeConstants.h>
 #include "platform/posix/host.h"
 #include "support/forms.h"
+#include "support/scoped_fault_hook.h"
 #include "support/temp_root.h"
 
 using platform::HostCall;
@@ -660,6 +661,8 @@ TEST_F(Storage, EntryWithinADirectoryNamesItsLeafThere) {
       {"a path through a file", &home, "file/x", B_NOT_A_DIRECTORY, ""},
       {"an absolute path", &home, "/boot/home/file", B_OK, "/boot/home/file"},
       {"no directory", nullptr, "file", B_BAD_VALUE, ""},
+      {"no directory, an absolute path", nullptr, "/boot/home/file", B_BAD_VALUE, ""},
+      {"a directory not open, an absolute path", &unset, "/boot/home/file", B_OK, "/boot/home/file"},
       {"a directory not open", &unset, "file", B_BAD_VALUE, ""},
       {"an empty name: the directory itself", &home, "", B_OK, "/boot/home"},
   };
@@ -713,7 +716,9 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
 // A move by path or into an open directory replaces what is at the new name
 // only when asked to, and otherwise never, also where the file system cannot
 // refuse it in the move itself: there a link is made at the new name, which
-// fails for anything there, and the old name removed after it.
+// fails for anything there, and the old name removed after it. Where no link
+// can be made either, the new name is looked at first and the move is a
+// plain rename, as Haiku's always is.
 TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   enum class At { Nothing, File, DanglingLink };
   struct Row {
@@ -729,6 +734,21 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
       {"a name taken by a dangling link", At::DanglingLink, false, B_FILE_EXISTS},
       {"a taken name, clobber", At::File, true, B_OK},
   };
+  // How the file system answers a rename that must not replace (its first
+  // rename), and a hard link; 0: as it should.
+  struct FileSystem {
+    const char* name;
+    int noReplace;
+    int link;
+  };
+  const FileSystem fileSystems[] = {
+      {"", 0, 0},
+      {", RENAME_NOREPLACE refused with EINVAL", EINVAL, 0},
+      {", RENAME_NOREPLACE refused with ENOSYS", ENOSYS, 0},
+      {", RENAME_NOREPLACE refused with EINVAL and no hard link (EPERM)", EINVAL, EPERM},
+      {", RENAME_NOREPLACE refused with ENOSYS and no hard link (ENOSYS)", ENOSYS, ENOSYS},
+      {", RENAME_NOREPLACE refused with EINVAL and no hard link (ENOTSUP)", EINVAL, ENOTSUP},
+  };
   BDirectory contacts;
   using Move = std::function<status_t(BEntry&, bool)>;
   const std::pair<const char*, Move> moves[] = {
@@ -736,11 +756,11 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
       {"Rename within its directory", [](BEntry& e, bool clobber) { return e.Rename("contacts/11", clobber); }},
       {"MoveTo a directory", [&](BEntry& e, bool clobber) { return e.MoveTo(&contacts, "11", clobber); }},
   };
-  for (bool refused : {false, true}) {
+  for (const FileSystem& fs : fileSystems) {
     for (const auto& [how, move] : moves) {
       for (const Row& row : rows) {
-        if (refused && row.clobber) continue;
-        SCOPED_TRACE(std::string(how) + ", " + row.name + (refused ? ", the file system refusing to refuse" : ""));
+        if (fs.noReplace && row.clobber) continue;
+        SCOPED_TRACE(std::string(how) + ", " + row.name + fs.name);
         removeTree(root.host("/boot/home"));
         root.writeFile("/boot/home/.new", "new");
         root.makeDirs("/boot/home/contacts");
@@ -748,8 +768,16 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
         if (row.target == At::DanglingLink) link("nowhere", "/boot/home/contacts/11");
         ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
         BEntry entry("/boot/home/.new");
-        if (refused) failNext(HostCall::Rename, EINVAL);
-        EXPECT_EQ(move(entry, row.clobber), row.status);
+        bool renamed = false;
+        status_t status;
+        {
+          ScopedFaultHook hook([&](HostCall call, platform::HostTarget) {
+            if (call == HostCall::Rename && !renamed) return renamed = true, fs.noReplace;
+            return call == HostCall::Link ? fs.link : 0;
+          });
+          status = move(entry, row.clobber);
+        }
+        EXPECT_EQ(status, row.status);
         bool moved = row.status == B_OK;
         EXPECT_EQ(root.exists("/boot/home/.new"), !moved);
         if (row.target != At::DanglingLink) {
@@ -762,6 +790,35 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
         EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
       }
     }
+  }
+  platform::setFaultHook(failingHook);
+  // Linux makes no hard link of a directory (EPERM): a directory moves all
+  // the same where RENAME_NOREPLACE is refused.
+  removeTree(root.host("/boot/home"));
+  root.makeDirs("/boot/home/.new");
+  root.makeDirs("/boot/home/contacts");
+  ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+  {
+    BEntry dir("/boot/home/.new");
+    failNext(HostCall::Rename, EINVAL);
+    EXPECT_EQ(dir.MoveTo(&contacts, "11"), B_OK);
+    EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{"11"});
+  }
+  // Where the new name cannot be looked at, nothing moves.
+  removeTree(root.host("/boot/home"));
+  root.writeFile("/boot/home/.new", "new");
+  root.makeDirs("/boot/home/contacts");
+  ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+  {
+    BEntry file("/boot/home/.new");
+    ScopedFaultHook hook([](HostCall call, platform::HostTarget target) {
+      if (call == HostCall::Rename) return EINVAL;
+      if (call == HostCall::Link) return EPERM;
+      return call == HostCall::Stat && target.path && std::strcmp(target.path, "11") == 0 ? EIO : 0;
+    });
+    EXPECT_EQ(file.MoveTo(&contacts, "11"), B_IO_ERROR);
+    EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{});
+    EXPECT_EQ(root.readFile("/boot/home/.new"), "new");
   }
   // Where the old name cannot be removed after the link, the new name goes
   // again: a move that fails leaves the entry where it was.
@@ -785,17 +842,34 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   EXPECT_EQ(entry.Rename(nullptr), B_BAD_VALUE);
 }
 
-TEST_F(Storage, RemoveTakesAwayFilesAndLinksOnly) {
+// As Haiku's: a directory is removed as a directory, which only an empty
+// one can be, and a link is removed itself, never what it leads to.
+TEST_F(Storage, RemoveTakesAwayFilesLinksAndEmptyDirectories) {
   root.writeFile("/boot/home/file", "");
-  link("nowhere", "/boot/home/link");
-  for (const char* path : {"/boot/home/file", "/boot/home/link"}) {
-    BEntry entry(path);
-    EXPECT_EQ(entry.Remove(), B_OK) << path;
-    EXPECT_FALSE(entry.Exists()) << path;
+  link("nowhere", "/boot/home/dangling");
+  root.makeDirs("/boot/home/empty");
+  root.writeFile("/boot/home/full/file", "");
+  link("full", "/boot/home/todir");
+  struct Row {
+    const char* path;
+    status_t status;
+    bool stays;
+  } rows[] = {
+      {"/boot/home/file", B_OK, false},
+      {"/boot/home/dangling", B_OK, false},
+      {"/boot/home/todir", B_OK, false},
+      {"/boot/home/empty", B_OK, false},
+      {"/boot/home/full", B_DIRECTORY_NOT_EMPTY, true},
+      {"/boot/home/none", B_ENTRY_NOT_FOUND, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    BEntry entry(row.path);
+    EXPECT_EQ(entry.Remove(), row.status);
+    EXPECT_EQ(entry.Exists(), row.stays);
   }
-  BEntry dir("/boot/home");
-  EXPECT_EQ(dir.Remove(), B_IS_A_DIRECTORY);
-  EXPECT_TRUE(root.exists("/boot/home"));
+  EXPECT_TRUE(root.exists("/boot/home/full/file"));
+  EXPECT_EQ(BEntry().Remove(), B_NO_INIT);
 }
 
 TEST_F(Storage, PermissionsOwnerAndGroupOfANodeOrAnEntry) {

@@ -155,6 +155,13 @@ std::string probe(const std::string& operation, const char* path, const char* na
     markTheCall();
     return told(unset.CreateDirectory(path, nullptr));
   }
+  if (operation == "entryin") {
+    // PATH within the directory NAME, or within no directory for "".
+    BDirectory dir(name);
+    BEntry entry;
+    markTheCall();
+    return told(entry.SetTo(*name ? &dir : nullptr, path));
+  }
   if (operation == "rename" || operation == "remove" || operation == "stat") {
     BEntry entry(path);
     struct stat st;

@@ -35,7 +35,8 @@ class BEntry : public BStatable {
   status_t GetStat(struct stat* stat) const override;
 
   // Sets the entry to path within the open directory dir. An absolute path
-  // is resolved from the root; a null or empty path is dir itself. A name
+  // is resolved from the root, even when dir is not open; a null dir gives
+  // B_BAD_VALUE all the same. A null or empty path is dir itself. A name
   // that is not followed is not looked up, since its directory is open
   // already. Returns InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
@@ -47,15 +48,19 @@ class BEntry : public BStatable {
   // entry's own directory. With clobber, an entry already at path is
   // replaced in one step; without it, anything there, a symbolic link
   // included, is left alone and gives B_FILE_EXISTS, also when it appears
-  // during the rename. B_CROSS_DEVICE_LINK when path is on another file
-  // system. A rename that fails leaves the entry where it was; one that
-  // succeeds leaves the entry set to the new path.
+  // during the rename, except on a file system that can neither refuse to
+  // replace in the rename nor make a hard link: there, as on Haiku, what
+  // appears between the look at path and the rename is replaced.
+  // B_CROSS_DEVICE_LINK when path is on another file system. A rename that
+  // fails leaves the entry where it was; one that succeeds leaves the entry
+  // set to the new path.
   status_t Rename(const char* path, bool clobber = false);
   // The same, to path within the open directory dir (with a null path, to
   // the entry's own name there).
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
-  // Removes the entry from its directory: a file or a symbolic link, never
-  // a directory. B_NO_INIT when the entry is not set.
+  // Removes the entry from its directory: a file, a symbolic link itself,
+  // or an empty directory; a directory that holds anything gives
+  // B_DIRECTORY_NOT_EMPTY. B_NO_INIT when the entry is not set.
   status_t Remove();
 
  private:

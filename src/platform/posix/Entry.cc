@@ -44,14 +44,23 @@ status_t callOnEntry(status_t entryStatus, const std::string& path, HostCall kin
 // Without clobber, RENAME_NOREPLACE has the file system refuse to replace
 // anything in the same step. Where the file system does not support that
 // flag, a hard link is made at the new name, which fails when anything is
-// there, and the old name is unlinked after it.
+// there, and the old name is unlinked after it. Where it makes no hard
+// links either (or not of a directory), the move is what Haiku's always is:
+// a stat of the new name, which must find nothing, then a plain rename,
+// which replaces whatever appears there in between.
 status_t renameEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
   const unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
   if (hostCall(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, flags); }) == 0) return B_OK;
   if (clobber || (errno != EINVAL && errno != ENOSYS)) return statusFromErrno(errno);
-  status_t status = hostStatus(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); });
-  if (status != B_OK) return status;
-  status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
+  if (hostCall(HostCall::Link, from, [&] { return linkat(fromDir, from, toDir, to, 0); }) != 0) {
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) return statusFromErrno(errno);
+    struct stat st;
+    status_t status = hostStatus(HostCall::Stat, to, [&] { return fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW); });
+    if (status == B_OK) return B_FILE_EXISTS;
+    if (status != B_ENTRY_NOT_FOUND) return status;
+    return hostStatus(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, 0); });
+  }
+  status_t status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
   // Not renamed after all: the new name is unlinked again, so that the entry
   // stays where it was.
   if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
@@ -102,9 +111,12 @@ status_t BEntry::SetToPath(const char* path, bool traverse) {
 }
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
-  if (path && *path == '/') return SetToPath(path, traverse);
   path_.clear();
-  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  // No directory is refused before the path is looked at, as Haiku's does,
+  // even when the path is absolute and would need none.
+  if (!dir) return status_ = B_BAD_VALUE;
+  if (path && *path == '/') return SetToPath(path, traverse);
+  const std::string* prefix = dir->EntryPrefix();
   if (!prefix) return status_ = B_BAD_VALUE;
   // No name at all is the directory itself.
   if (!path || !*path) return SetToPath(prefix->empty() ? "/" : prefix->c_str(), traverse);
@@ -173,9 +185,18 @@ status_t BEntry::GetPath(BPath* path) const {
   return path->SetResult(status, std::move(resolved));
 }
 
+// A directory is removed as one, as Haiku's is: Linux's unlink refuses it
+// with EISDIR, and rmdir then removes it if it is empty. A symbolic link is
+// removed itself, whatever it leads to.
 status_t BEntry::Remove() {
-  return callOnEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink,
-                 [](int dir, const char* name) { return unlinkat(dir, name, 0); });
+  if (status_ != B_OK) return B_NO_INIT;
+  EntryDirectory dir(path_.c_str());
+  if (dir.status != B_OK) return dir.status;
+  const char* name = dir.name.c_str();
+  status_t status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, 0); });
+  if (status == B_IS_A_DIRECTORY)
+    status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, AT_REMOVEDIR); });
+  return status;
 }
 
 // By name in its directory, so that a final symbolic link is changed
