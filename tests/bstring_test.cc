@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include <String.h>
+
+#include "platform/posix/fault.h"
+#include "support/process.h"
 
 namespace {
 
@@ -142,6 +147,76 @@ TEST(BStringTest, LockedBufferBecomesTheText) {
   BString empty;
   EXPECT_STREQ("", empty.LockBuffer(0));
   EXPECT_EQ("", bytes(empty.UnlockBuffer()));
+}
+
+// Without memory, each call gives what Haiku's gives: a null buffer, the
+// string as it was, or an empty copy. Each row runs in a child process, so
+// that a call that crashes fails its row alone.
+TEST(BStringTest, WithoutMemoryEachCallGivesHaikusResult) {
+  // Longer than any row's string holds, made while there is memory.
+  static const std::string longer(300, 'x');
+  static const BString longString(longer.c_str());
+  struct Row {
+    const char* name;
+    const char* before;  // made while there is still memory
+    // The call, made while every allocation fails; false when it gave
+    // something other than Haiku's result.
+    bool (*call)(BString& text);
+    const char* after;
+  } rows[] = {
+      {"LockBuffer longer", "ab", [](BString& text) { return text.LockBuffer(40) == nullptr; }, "ab"},
+      {"LockBuffer of a string never given storage", "",
+       [](BString& text) { return text.LockBuffer(0) == nullptr; }, ""},
+      {"LockBuffer within the length and UnlockBuffer, which need no memory", "abc",
+       [](BString& text) {
+         if (!text.LockBuffer(2)) return false;
+         text.UnlockBuffer(2);
+         return true;
+       },
+       "ab"},
+      {"SetTo a C string", "old", [](BString& text) { text.SetTo(longer.c_str()); return true; }, "old"},
+      {"SetTo with a length", "old", [](BString& text) { text.SetTo(longer.c_str(), 40); return true; }, "old"},
+      {"Append", "ab", [](BString& text) { text.Append(longer.c_str(), 40); return true; }, "ab"},
+      {"<< a C string", "ab", [](BString& text) { text << longer.c_str(); return true; }, "ab"},
+      {"<< a BString", "ab", [](BString& text) { text << longString; return true; }, "ab"},
+      {"<< an int", "ab", [](BString& text) { text << INT_MIN; return true; }, "ab"},
+      {"constructed from a C string", "old",
+       [](BString& text) {
+         BString made(longer.c_str());
+         bool empty = made.Length() == 0;
+         text = std::move(made);
+         return empty;
+       },
+       ""},
+      {"constructed as a copy", "old",
+       [](BString& text) {
+         BString made(longString);
+         bool empty = made.Length() == 0;
+         text = std::move(made);
+         return empty;
+       },
+       ""},
+      {"assigned a copy", "old", [](BString& text) { text = longString; return true; }, ""},
+  };
+  for (const Row& row : rows) {
+    ProcessRun run = runInChild([&] {
+      BString text(row.before);
+      platform::setAllocationFaultHook([](size_t) { return true; });
+      bool given = false;
+      try {
+        given = row.call(text);
+      } catch (...) {
+        // Out of the body, an exception would run the rest of the tests here.
+        std::fprintf(stderr, "the call threw\n");
+        _exit(1);
+      }
+      platform::setAllocationFaultHook(nullptr);
+      if (!given) std::fprintf(stderr, "the call gave a result Haiku's does not\n");
+      if (bytes(text) != row.after) std::fprintf(stderr, "the string is \"%s\"\n", bytes(text).c_str());
+      if (!given || bytes(text) != row.after) _exit(1);
+    });
+    EXPECT_EQ(0, run.status) << row.name << ": " << run.err;
+  }
 }
 
 }  // namespace

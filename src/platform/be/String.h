@@ -4,6 +4,12 @@
 // A string set or appended from bytes with a length ends at the first NUL
 // among them, as Haiku's BString does, so that every build keeps the same
 // bytes.
+//
+// Nothing here throws. When there is no memory for the bytes, a change
+// leaves the string as it was and LockBuffer gives null, as Haiku's do; a
+// string constructed or assigned as a copy is then empty, since Haiku's lets
+// go of its old bytes first. A length past the largest int32 is treated as
+// memory that cannot be had.
 #pragma once
 
 #include <string.h>
@@ -38,11 +44,12 @@ class BString {
   BString& Append(const char* string, int32 length);
 
   // A writable buffer of at least maxLength bytes that holds the string;
-  // until it is unlocked the string is as long as the buffer.
+  // until it is unlocked the string is as long as the buffer. Null when
+  // there is no memory for the buffer.
   char* LockBuffer(int32 maxLength);
   // Ends the buffer access: the first length bytes (never more than the
   // buffer holds) become the string, NULs and all; a length of 0 or less
-  // means up to the first NUL.
+  // means up to the first NUL. It never allocates, so it cannot fail.
   BString& UnlockBuffer(int32 length = -1);
 
   // Appends; each returns this string, so that appends chain left to right.
@@ -61,25 +68,26 @@ class BString {
     int32 length;
   };
   Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
-  // Makes the capacity at least capacity bytes, the string unchanged.
-  void reserve(int32 capacity) {
-    if (!data_ || capacity > header().capacity) grow(capacity);
-  }
-  void grow(int32 capacity);
+  // Makes the capacity at least capacity bytes, the string unchanged: false,
+  // with nothing changed, when there is no memory for them.
+  bool reserve(int32 capacity) { return (data_ && capacity <= header().capacity) || grow(capacity, Length()); }
+  // Moves the string into new storage for at least capacity bytes, keeping
+  // only its first kept bytes; false, with nothing changed, when there is no
+  // memory for it.
+  bool grow(int32 capacity, int32 kept);
   // Frees the storage; the string is then empty.
   void release();
-  // Sets the length (within the capacity) and puts a NUL after it.
+  // Sets the length (within the capacity, which is there unless the length
+  // is 0) and puts a NUL after it.
   void setLength(int32 length) {
-    if (!data_) {
-      if (length == 0) return;
-      grow(length);
-    }
+    if (!data_) return;
     header().length = length;
     data_[length] = '\0';
   }
   // Appends length bytes unchanged, NULs included; they may lie in this
-  // string's own storage.
-  void appendBytes(const char* bytes, int32 length);
+  // string's own storage. False, with nothing changed, when there is no
+  // memory for them.
+  bool appendBytes(const char* bytes, int32 length);
 
   char* data_;
 };
@@ -94,10 +102,10 @@ inline int32 BString::Length() const { return data_ ? header().length : 0; }
 // string costs a comparison, not a call.
 inline char* BString::LockBuffer(int32 maxLength) {
   if (maxLength > Length()) {
-    reserve(maxLength);
+    if (!reserve(maxLength)) return nullptr;
     setLength(maxLength);
   }
-  if (!data_) reserve(0);
+  if (!data_ && !reserve(0)) return nullptr;
   return data_;
 }
 

@@ -6,7 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
-#include <new>
+
+#include "platform/posix/host.h"
 
 namespace {
 
@@ -38,19 +39,17 @@ void* popReleased(void*& head, size_t size) {
 }
 
 // A block of at least size bytes; size becomes the whole size of the block.
+// Null when there is no memory for it, as from malloc(3).
 void* allocateBlock(size_t& size) {
+  if (platform::allocationFaultHook && platform::allocationFaultHook(size)) return nullptr;
   size_t rounded = (size + grain - 1) / grain * grain;
-  if (rounded > largestPooled) {
-    void* block = malloc(size);
-    if (!block) throw std::bad_alloc();
-    return block;
-  }
+  if (rounded > largestPooled) return malloc(size);
   size = rounded;
   void*& head = pool.released[size / grain];
   if (head) return popReleased(head, size);
   if (static_cast<size_t>(pool.end - pool.next) < size) {
     char* chunk = static_cast<char*>(malloc(chunkSize));
-    if (!chunk) throw std::bad_alloc();
+    if (!chunk) return nullptr;
     memcpy(chunk, &pool.chunks, sizeof pool.chunks);
     pool.chunks = chunk;
     pool.next = chunk + sizeof pool.chunks;
@@ -90,6 +89,8 @@ BString::~BString() { release(); }
 
 BString& BString::operator=(const BString& string) {
   if (this != &string) {
+    // Emptied first, as Haiku's string lets go of its old bytes before it
+    // copies: without memory for the copy the string is left empty.
     setLength(0);
     appendBytes(string.String(), string.Length());
   }
@@ -114,9 +115,13 @@ BString& BString::SetTo(const char* string, int32 maxLength) {
     // A part of this very string: it only moves to the front.
     memmove(data_, string, static_cast<size_t>(length));
     setLength(length);
-  } else {
+  } else if (length == 0) {
     setLength(0);
-    appendBytes(string, length);
+  } else if ((data_ && length <= header().capacity) || grow(length, 0)) {
+    // Storage for the new bytes is had before the old ones go, so that
+    // without it the string stays as it was.
+    memcpy(data_, string, static_cast<size_t>(length));
+    setLength(length);
   }
   return *this;
 }
@@ -133,8 +138,7 @@ BString& BString::operator<<(const char* string) {
 
 BString& BString::operator<<(const BString& string) {
   const int32 start = Length();
-  appendBytes(string.String(), string.Length());
-  if (string.Length() == 0) return *this;
+  if (string.Length() == 0 || !appendBytes(string.String(), string.Length())) return *this;
   if (char* nul = static_cast<char*>(memchr(data_ + start, 0, static_cast<size_t>(string.Length()))))
     memset(nul, 0, static_cast<size_t>(data_ + Length() - nul));
   return *this;
@@ -155,7 +159,7 @@ BString& BString::operator<<(int value) {
   return *this;
 }
 
-void BString::grow(int32 capacity) {
+bool BString::grow(int32 capacity, int32 kept) {
   // Growing by at least half again keeps a run of appends linear; a string
   // given its bytes in one go gets exactly the capacity they need.
   int64_t wanted = capacity;
@@ -165,15 +169,15 @@ void BString::grow(int32 capacity) {
   }
   size_t size = sizeof(Header) + static_cast<size_t>(wanted) + 1;
   Header* fresh = static_cast<Header*>(allocateBlock(size));
+  if (!fresh) return false;
   fresh->capacity = static_cast<int32>(size - sizeof(Header) - 1);
-  fresh->length = Length();
+  fresh->length = kept;
   char* bytes = reinterpret_cast<char*>(fresh + 1);
-  if (data_)
-    memcpy(bytes, data_, static_cast<size_t>(Length()) + 1);
-  else
-    bytes[0] = '\0';
+  if (kept > 0) memcpy(bytes, data_, static_cast<size_t>(kept));
+  bytes[kept] = '\0';
   release();
   data_ = bytes;
+  return true;
 }
 
 void BString::release() {
@@ -181,16 +185,17 @@ void BString::release() {
   data_ = nullptr;
 }
 
-void BString::appendBytes(const char* bytes, int32 length) {
-  if (length <= 0) return;
+bool BString::appendBytes(const char* bytes, int32 length) {
+  if (length <= 0) return true;
   const int32 oldLength = Length();
-  if (int64_t{oldLength} + length > INT32_MAX) throw std::bad_alloc();
+  if (length > INT32_MAX - oldLength) return false;
   if (!data_ || oldLength + length > header().capacity) {
     // The bytes may lie in this string's own storage, which growing frees.
     const ptrdiff_t inside = data_ && bytes >= data_ && bytes <= data_ + oldLength ? bytes - data_ : -1;
-    reserve(oldLength + length);
+    if (!grow(oldLength + length, oldLength)) return false;
     if (inside >= 0) bytes = data_ + inside;
   }
   memcpy(data_ + oldLength, bytes, static_cast<size_t>(length));
   setLength(oldLength + length);
+  return true;
 }

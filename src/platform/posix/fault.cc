@@ -8,6 +8,10 @@ FaultHook faultHook = nullptr;
 
 void setFaultHook(FaultHook hook) { faultHook = hook; }
 
+AllocationFaultHook allocationFaultHook = nullptr;
+
+void setAllocationFaultHook(AllocationFaultHook hook) { allocationFaultHook = hook; }
+
 const char* hostCallName(HostCall call) {
   switch (call) {
     case HostCall::Open: return "open";

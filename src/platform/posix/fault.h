@@ -1,6 +1,9 @@
 // Test seam: lets a test make a chosen host call fail with a chosen errno,
-// for faults the real file system will not produce on demand.
+// for faults the real file system will not produce on demand, and make the
+// allocations of string storage fail, which real memory seldom does.
 #pragma once
+
+#include <stddef.h>
 
 namespace platform {
 
@@ -49,6 +52,14 @@ constexpr int shortenCall = -1;
 
 // Installs hook (null removes it).
 void setFaultHook(FaultHook hook);
+
+// Called before BString takes a block of size bytes for its storage: true
+// makes that allocation fail, as malloc(3) does when memory runs out. A hook
+// of its own, since a run makes far more allocations than host calls.
+using AllocationFaultHook = bool (*)(size_t size);
+
+// Installs hook (null removes it).
+void setAllocationFaultHook(AllocationFaultHook hook);
 
 // The name of a host call kind, lower case ("open", "getxattr", ...).
 const char* hostCallName(HostCall call);

@@ -20,6 +20,8 @@ int errnoFromStatus(status_t status);
 
 // Set by setFaultHook; null in the tool as shipped.
 extern FaultHook faultHook;
+// Set by setAllocationFaultHook; null in the tool as shipped.
+extern AllocationFaultHook allocationFaultHook;
 
 // The BeOS root is the host directory named by ROSTERHOP_ROOT, read once
 // for the process (the host's "/" when unset or empty) and opened once.
