@@ -50,7 +50,7 @@ class BEntry : public BStatable {
   // included, is left alone and gives B_FILE_EXISTS, also when it appears
   // during the rename, except on a file system that can neither refuse to
   // replace in the rename nor make a hard link: there, as on Haiku, what
-  // appears between the look at path and the rename is replaced.
+  // appears between the stat of path and the rename is replaced.
   // B_CROSS_DEVICE_LINK when path is on another file system. A rename that
   // fails leaves the entry where it was; one that succeeds leaves the entry
   // set to the new path.
