@@ -717,7 +717,7 @@ TEST_F(Storage, EntryNeedsOnlyItsDirectoryToExist) {
 // only when asked to, and otherwise never, also where the file system cannot
 // refuse it in the move itself: there a link is made at the new name, which
 // fails for anything there, and the old name removed after it. Where no link
-// can be made either, the new name is looked at first and the move is a
+// can be made either, the new name is statted first and the move is a
 // plain rename, as Haiku's always is.
 TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
   enum class At { Nothing, File, DanglingLink };
@@ -804,7 +804,7 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
     EXPECT_EQ(dir.MoveTo(&contacts, "11"), B_OK);
     EXPECT_EQ(entriesOf(root.host("/boot/home/contacts")), std::set<std::string>{"11"});
   }
-  // Where the new name cannot be looked at, nothing moves.
+  // Where the new name cannot be statted, nothing moves.
   removeTree(root.host("/boot/home"));
   root.writeFile("/boot/home/.new", "new");
   root.makeDirs("/boot/home/contacts");

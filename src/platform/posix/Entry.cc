@@ -112,7 +112,7 @@ status_t BEntry::SetToPath(const char* path, bool traverse) {
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
   path_.clear();
-  // No directory is refused before the path is looked at, as Haiku's does,
+  // No directory is refused before the path is checked, as Haiku's does,
   // even when the path is absolute and would need none.
   if (!dir) return status_ = B_BAD_VALUE;
   if (path && *path == '/') return SetToPath(path, traverse);
@@ -189,14 +189,10 @@ status_t BEntry::GetPath(BPath* path) const {
 // with EISDIR, and rmdir then removes it if it is empty. A symbolic link is
 // removed itself, whatever it leads to.
 status_t BEntry::Remove() {
-  if (status_ != B_OK) return B_NO_INIT;
-  EntryDirectory dir(path_.c_str());
-  if (dir.status != B_OK) return dir.status;
-  const char* name = dir.name.c_str();
-  status_t status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, 0); });
-  if (status == B_IS_A_DIRECTORY)
-    status = hostStatus(HostCall::Unlink, name, [&] { return unlinkat(dir.fd, name, AT_REMOVEDIR); });
-  return status;
+  return callOnEntry(status_ == B_OK ? B_OK : B_NO_INIT, path_, HostCall::Unlink, [](int dir, const char* name) {
+    int removed = unlinkat(dir, name, 0);
+    return removed != 0 && errno == EISDIR ? unlinkat(dir, name, AT_REMOVEDIR) : removed;
+  });
 }
 
 // By name in its directory, so that a final symbolic link is changed
