@@ -76,8 +76,7 @@ struct Direction {
   const char* from;
   const char* to;
 };
-const Direction directions[] = {
-    {"gim", "icbm"}, {"icbm", "icbm"}, {"icbm", "gim"}, {"gim", "gim"}};
+const Direction directions[] = {{"gim", "icbm"}, {"icbm", "icbm"}, {"icbm", "gim"}, {"gim", "gim"}};
 
 std::string directionName(const Direction& d) { return std::string(d.from) + " to " + d.to; }
 
@@ -85,9 +84,9 @@ struct Result {
   std::string direction;
   size_t contacts;
   bool existing;
-  double tool, floor, cp;  // median seconds; cp 0 where it does not apply
-  double ratio;            // median of the tool's time over the floor's, round by round
-  double ratioSpread;      // half the interquartile range of those ratios
+  double tool, floor, cp;      // median seconds; cp 0 where it does not apply
+  double ratio;                // median of the tool's time over the floor's, round by round
+  double ratioSpread;          // half the interquartile range of those ratios
   double toolUser, floorUser;  // median user CPU seconds
   long peakKib;                // the tool's largest peak over its runs
   size_t listBytes;
@@ -178,11 +177,7 @@ class Bench {
          [toolTarget] { removeTree(toolTarget); },
          "Wrote " + count + " contacts",
          {}},
-        {"floor",
-         {o_.floor, d.from, source, d.to, floorTarget},
-         [toolTarget] { removeTree(toolTarget); },
-         "",
-         {}},
+        {"floor", {o_.floor, d.from, source, d.to, floorTarget}, [toolTarget] { removeTree(toolTarget); }, "", {}},
     };
     if (std::strcmp(d.from, "icbm") == 0 && !toGim) {
       std::string cpDir = host(n, settingsDir(4));
@@ -201,11 +196,9 @@ class Bench {
 
   Sample runOnce(Contender& c, size_t n) {
     ProcessRun run = runProcess(c.argv, root(n));
-    if (run.status != 0 || run.out.find(c.expect) == std::string::npos ||
-        (c.label == "rosterhop" && !run.err.empty()))
-      throw std::runtime_error(c.label + " failed (status " + std::to_string(run.status) +
-                               ") on " + std::to_string(n) + " contacts: " +
-                               run.err.substr(0, 300) + run.out.substr(0, 300));
+    if (run.status != 0 || run.out.find(c.expect) == std::string::npos || (c.label == "rosterhop" && !run.err.empty()))
+      throw std::runtime_error(c.label + " failed (status " + std::to_string(run.status) + ") on " + std::to_string(n) +
+                               " contacts: " + run.err.substr(0, 300) + run.out.substr(0, 300));
     return {run.seconds, run.userSeconds, run.peakKib};
   }
 
@@ -215,8 +208,7 @@ class Bench {
     // more where a run is short or the disk's noise is large beside it.
     bool toIcbm = std::strcmp(d.to, "icbm") == 0;
     int runs = toIcbm && n >= 50000 && !existing ? 5 : 9;
-    std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n,
-                existing ? "existing" : "fresh");
+    std::printf("%-13s %8zu contacts, %s target: ", directionName(d).c_str(), n, existing ? "existing" : "fresh");
     std::fflush(stdout);
     // An existing target is one a first, untimed run has left behind.
     if (existing)
@@ -232,8 +224,7 @@ class Bench {
       std::fflush(stdout);
     }
     std::vector<double> ratios;
-    for (int r = 0; r < runs; ++r)
-      ratios.push_back(cs[0].samples[r].seconds / cs[1].samples[r].seconds);
+    for (int r = 0; r < runs; ++r) ratios.push_back(cs[0].samples[r].seconds / cs[1].samples[r].seconds);
     Result res{directionName(d),
                n,
                existing,
@@ -247,8 +238,8 @@ class Bench {
                0,
                listBytes_};
     for (const Sample& s : cs[0].samples) res.peakKib = std::max(res.peakKib, s.peakKib);
-    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f ± %.2f; user %.2f µs a contact, floor %.2f)",
-                res.tool, res.floor, res.ratio, res.ratioSpread, perContactMicros(res.toolUser, n),
+    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f ± %.2f; user %.2f µs a contact, floor %.2f)", res.tool,
+                res.floor, res.ratio, res.ratioSpread, perContactMicros(res.toolUser, n),
                 perContactMicros(res.floorUser, n));
     if (res.cp > 0) std::printf(", cp -a %.3f s (x%.2f)", res.cp, res.tool / res.cp);
     std::printf(", peak %.1f MiB\n", res.peakKib / 1024.0);
@@ -280,8 +271,7 @@ double toolGrowth(const Result& p, const Result& r) { return r.floor / p.floor *
 const Result* previous(const std::vector<Result>& all, const Result& r) {
   const Result* best = nullptr;
   for (const Result& o : all)
-    if (o.direction == r.direction && o.existing == r.existing && o.contacts * 10 == r.contacts)
-      best = &o;
+    if (o.direction == r.direction && o.existing == r.existing && o.contacts * 10 == r.contacts) best = &o;
   return best;
 }
 
@@ -304,19 +294,17 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
   std::vector<Goal> g;
   char line[200];
   for (const Result& r : all) {
-    std::string where = r.direction + ", " + std::to_string(r.contacts) +
-                        (r.existing ? ", existing target" : ", fresh target");
+    std::string where =
+        r.direction + ", " + std::to_string(r.contacts) + (r.existing ? ", existing target" : ", fresh target");
     if (double bound = ratioBound(r); bound > 0) {
-      std::snprintf(line, sizeof line, "%s: x%.2f the floor (at most %.2f)", where.c_str(),
-                    r.ratio, bound);
+      std::snprintf(line, sizeof line, "%s: x%.2f the floor (at most %.2f)", where.c_str(), r.ratio, bound);
       g.push_back({line, r.ratio <= bound});
     }
     if (r.cp > 0) {
       std::snprintf(line, sizeof line, "%s: x%.2f cp -a (below 1)", where.c_str(), r.tool / r.cp);
       g.push_back({line, r.tool < r.cp});
     }
-    if (const Result* p = previous(all, r); p && r.direction != "gim to gim" &&
-                                            r.direction != "icbm to gim") {
+    if (const Result* p = previous(all, r); p && r.direction != "gim to gim" && r.direction != "icbm to gim") {
       // Where the tool does the floor's file-system work and a little more
       // per contact, the two grow alike and the ratio stays put; a strict
       // comparison would be decided by the rounds' noise. So the ratio may
@@ -330,8 +318,8 @@ std::vector<Goal> goals(const std::vector<Result>& all) {
                     floorGrowth * (p->ratio + slack) / p->ratio);
       g.push_back({line, r.ratio <= p->ratio + slack});
     }
-    std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(),
-                  r.peakKib / 1024.0, budgetMib(r));
+    std::snprintf(line, sizeof line, "%s: peak %.1f MiB (at most %.1f)", where.c_str(), r.peakKib / 1024.0,
+                  budgetMib(r));
     g.push_back({line, r.peakKib / 1024.0 <= budgetMib(r)});
   }
   return g;
@@ -350,14 +338,12 @@ std::string table(const std::vector<Result>& all) {
       std::snprintf(cp, sizeof cp, "%.3f", r.cp);
       std::snprintf(ratioCp, sizeof ratioCp, "%.2f", r.tool / r.cp);
     }
-    if (p)
-      std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
+    if (p) std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
                   "| %s | %zu | %s | %.3f | %.3f | %.2f ± %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
-                  r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool,
-                  r.floor, r.ratio, r.ratioSpread, perContactMicros(r.toolUser, r.contacts),
-                  perContactMicros(r.floorUser, r.contacts), cp, ratioCp, growth,
-                  r.peakKib / 1024.0, budgetMib(r));
+                  r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool, r.floor, r.ratio,
+                  r.ratioSpread, perContactMicros(r.toolUser, r.contacts), perContactMicros(r.floorUser, r.contacts),
+                  cp, ratioCp, growth, r.peakKib / 1024.0, budgetMib(r));
     t << cell;
   }
   return t.str();
@@ -367,15 +353,20 @@ Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i], value = argv[i + 1];
-    if (key == "--tool") o.tool = value;
-    else if (key == "--floor") o.floor = value;
-    else if (key == "--scratch") o.scratch = value;
-    else if (key == "--markdown") o.markdown = value;
+    if (key == "--tool")
+      o.tool = value;
+    else if (key == "--floor")
+      o.floor = value;
+    else if (key == "--scratch")
+      o.scratch = value;
+    else if (key == "--markdown")
+      o.markdown = value;
     else if (key == "--sizes") {
       o.sizes.clear();
       std::stringstream parts(value);
       for (std::string part; std::getline(parts, part, ',');) o.sizes.push_back(std::stoul(part));
-    } else throw std::runtime_error("unknown option " + key);
+    } else
+      throw std::runtime_error("unknown option " + key);
   }
   if (argc % 2 == 0 || o.tool.empty() || o.floor.empty() || o.scratch.empty())
     throw std::runtime_error(

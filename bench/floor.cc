@@ -110,8 +110,7 @@ int writeIcbm(const std::string& list, const std::string& contactsDir) {
     if (tab == std::string::npos || end == std::string::npos || digits >= sizeof uin) return 1;
     std::memcpy(uin, list.data() + start + 1, digits);
     uin[digits] = '\0';
-    if (!writePerson(settingsFd, dirFd, fresh, uin, list.data() + tab + 1, end - tab - 1, list[start] == 'o'))
-      return 1;
+    if (!writePerson(settingsFd, dirFd, fresh, uin, list.data() + tab + 1, end - tab - 1, list[start] == 'o')) return 1;
     start = end + 1;
   }
   return syncfs(dirFd) == 0 && close(dirFd) == 0 && close(settingsFd) == 0 ? 0 : 1;

@@ -29,8 +29,7 @@ bool writeAttrsAndClose(int fd, const char* nickname, size_t nicknameLength, boo
   return close(fd) == 0 && ok;
 }
 
-bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength,
-                     bool alert) {
+bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength, bool alert) {
   int fd = openat(dirFd, uin, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   return fd >= 0 && writeAttrsAndClose(fd, nickname, nicknameLength, alert);
 }

@@ -20,7 +20,6 @@ bool writeAttrsAndClose(int fd, const char* nickname, size_t nicknameLength, boo
 // where it is missing, its data kept as the tool keeps it; then its four
 // typed attributes, then closed. uin is the file's name, as text. False when
 // any of those calls failed.
-bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength,
-                     bool alert);
+bool writePersonFile(int dirFd, const char* uin, const char* nickname, size_t nicknameLength, bool alert);
 
 }  // namespace bench

@@ -2,8 +2,6 @@
 // program may make of our B classes, with the type Haiku's headers give it,
 // so that a declaration of ours that differs from Haiku's fails the build.
 // Nothing here runs.
-#include <dirent.h>
-
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -14,6 +12,7 @@
 #include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
+#include <dirent.h>
 #include <fs_attr.h>
 
 #include <type_traits>
@@ -72,7 +71,8 @@ static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
 
 static_assert(std::is_default_constructible_v<BPath> && std::has_virtual_destructor_v<BPath>);
-static_assert(std::is_constructible_v<BPath, const char*> && std::is_constructible_v<BPath, const char*, const char*, bool>);
+static_assert(std::is_constructible_v<BPath, const char*> &&
+              std::is_constructible_v<BPath, const char*, const char*, bool>);
 static_assert(declared<status_t (BPath::*)() const>(&BPath::InitCheck));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Path));
 static_assert(declared<const char* (BPath::*)() const>(&BPath::Leaf));

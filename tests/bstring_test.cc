@@ -1,3 +1,4 @@
+#include <String.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,8 +7,6 @@
 #include <cstring>
 #include <string>
 #include <utility>
-
-#include <String.h>
 
 #include "platform/posix/fault.h"
 #include "support/process.h"
@@ -95,8 +94,7 @@ TEST(BStringTest, BytesWithALengthEndAtTheFirstNul) {
     BString set("old");
     EXPECT_EQ(row.expected, bytes(set.SetTo(row.given.data(), row.length))) << row.name;
     BString appended("x");
-    EXPECT_EQ(std::string("x") + row.expected, bytes(appended.Append(row.given.data(), row.length)))
-        << row.name;
+    EXPECT_EQ(std::string("x") + row.expected, bytes(appended.Append(row.given.data(), row.length))) << row.name;
   }
   BString unbounded;
   EXPECT_EQ("ab", bytes(unbounded.SetTo("ab", -1)));
@@ -165,8 +163,8 @@ TEST(BStringTest, WithoutMemoryEachCallGivesHaikusResult) {
     const char* after;
   } rows[] = {
       {"LockBuffer longer", "ab", [](BString& text) { return text.LockBuffer(40) == nullptr; }, "ab"},
-      {"LockBuffer of a string never given storage", "",
-       [](BString& text) { return text.LockBuffer(0) == nullptr; }, ""},
+      {"LockBuffer of a string never given storage", "", [](BString& text) { return text.LockBuffer(0) == nullptr; },
+       ""},
       {"LockBuffer within the length and UnlockBuffer, which need no memory", "abc",
        [](BString& text) {
          if (!text.LockBuffer(2)) return false;
@@ -174,12 +172,42 @@ TEST(BStringTest, WithoutMemoryEachCallGivesHaikusResult) {
          return true;
        },
        "ab"},
-      {"SetTo a C string", "old", [](BString& text) { text.SetTo(longer.c_str()); return true; }, "old"},
-      {"SetTo with a length", "old", [](BString& text) { text.SetTo(longer.c_str(), 40); return true; }, "old"},
-      {"Append", "ab", [](BString& text) { text.Append(longer.c_str(), 40); return true; }, "ab"},
-      {"<< a C string", "ab", [](BString& text) { text << longer.c_str(); return true; }, "ab"},
-      {"<< a BString", "ab", [](BString& text) { text << longString; return true; }, "ab"},
-      {"<< an int", "ab", [](BString& text) { text << INT_MIN; return true; }, "ab"},
+      {"SetTo a C string", "old",
+       [](BString& text) {
+         text.SetTo(longer.c_str());
+         return true;
+       },
+       "old"},
+      {"SetTo with a length", "old",
+       [](BString& text) {
+         text.SetTo(longer.c_str(), 40);
+         return true;
+       },
+       "old"},
+      {"Append", "ab",
+       [](BString& text) {
+         text.Append(longer.c_str(), 40);
+         return true;
+       },
+       "ab"},
+      {"<< a C string", "ab",
+       [](BString& text) {
+         text << longer.c_str();
+         return true;
+       },
+       "ab"},
+      {"<< a BString", "ab",
+       [](BString& text) {
+         text << longString;
+         return true;
+       },
+       "ab"},
+      {"<< an int", "ab",
+       [](BString& text) {
+         text << INT_MIN;
+         return true;
+       },
+       "ab"},
       {"constructed from a C string", "old",
        [](BString& text) {
          BString made(longer.c_str());
@@ -196,7 +224,12 @@ TEST(BStringTest, WithoutMemoryEachCallGivesHaikusResult) {
          return empty;
        },
        ""},
-      {"assigned a copy", "old", [](BString& text) { text = longString; return true; }, ""},
+      {"assigned a copy", "old",
+       [](BString& text) {
+         text = longString;
+         return true;
+       },
+       ""},
   };
   for (const Row& row : rows) {
     ProcessRun run = runInChild([&] {

@@ -64,15 +64,13 @@ TEST(CommandLineTest, UinWordsMustBeWholeNumbers) {
     for (bool asSource : {true, false}) {
       TempRoot root(false);
       root.writeFile(gimList(1), "o1\tA\n");
-      ToolRun run = runTool({asSource ? row.word : "1", "gim", "to", asSource ? "1" : row.word, "gim"},
-                            root.dir());
+      ToolRun run = runTool({asSource ? row.word : "1", "gim", "to", asSource ? "1" : row.word, "gim"}, root.dir());
       if (!row.uin) {
         EXPECT_EQ(usageText, run.out);
         EXPECT_EQ(1, run.status);
         EXPECT_EQ((std::set<std::string>{"user-1"}), entriesOf(root.host(gimDir())));
       } else if (asSource) {
-        EXPECT_EQ(std::string("\nGrabbing Gim-ICQ List for ") + row.uin + "\nError opening contact list.\n",
-                  run.out);
+        EXPECT_EQ(std::string("\nGrabbing Gim-ICQ List for ") + row.uin + "\nError opening contact list.\n", run.out);
       } else {
         EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(std::stoi(row.uin), 1), run.out);
       }

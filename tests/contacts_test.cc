@@ -1,10 +1,10 @@
+#include "contacts/contacts.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
-
-#include "contacts/contacts.h"
 
 namespace {
 

@@ -128,8 +128,8 @@ TEST(CrashTest, AKilledIcbmWriterLeavesEveryPersonFileWholeOrAsItWas) {
       root.writeFile(gimList(1), gimListText(contacts));
       root.makeDirs(settingsDir(2));
       if (!existing) return;
-      makePerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
-                                              {xattrOf("extra"), "kept"}}, "picture");
+      makePerson(root, contactsDir(2) + "/22",
+                 {{xattrOf("META:nickname"), typedString("Old Ben")}, {xattrOf("extra"), "kept"}}, "picture");
       makePerson(root, contactsDir(2) + "/44", writtenAttrs("Old Dee", true), "photo");
       makePerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
     };

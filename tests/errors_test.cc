@@ -1,10 +1,9 @@
+#include <Errors.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
-
-#include <Errors.h>
 
 #include "platform/posix/host.h"
 #include "platform/system.h"

@@ -44,7 +44,7 @@ TEST(GimReplaceTest, ALinkedListIsReplacedWhereTheLinkLeads) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // BeOS path, target
-    std::string file;                                          // where the list lies
+    std::string file;                                        // where the list lies
   } rows[] = {
       {"a link beside the lists", {{gimList(2), "lists/mine"}}, gimDir() + "/lists/mine"},
       {"a link up and over", {{gimList(2), "../../../elsewhere"}}, "/boot/home/elsewhere"},
@@ -139,8 +139,7 @@ TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
 
     ToolRun run = copyOneToTwo(root);
 
-    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
-              run.out);
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n", run.out);
     EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(row.target, linkOf(root, gimList(2)));
@@ -180,8 +179,7 @@ TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
     const char* reason;      // none: the list is replaced
   } rows[] = {
       {"an ACL granting one more user", oneMoreUser, "", "", nullptr},
-      {"no ACL, in a directory whose default ACL grants another user", "", aclGranting(6, 6, 6, 1234, 7), "",
-       nullptr},
+      {"no ACL, in a directory whose default ACL grants another user", "", aclGranting(6, 6, 6, 1234, 7), "", nullptr},
       {"an ACL that cannot be carried", oneMoreUser, "", "setxattr:1:5", "Input/output error"},
   };
   for (const Row& row : rows) {
@@ -262,7 +260,10 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
       {"a value cannot be written", typeOnly, "setxattr:1", "", "attribute BEOS:TYPE: No space left on device"},
       // Shorter than a type code: no attribute at all to our layer, one that
       // fails to Haiku's kits, which say so on a line of their own.
-      {"a value shorter than its type code", {{xattrOf("short"), "ab"}}, "", "",
+      {"a value shorter than its type code",
+       {{xattrOf("short"), "ab"}},
+       "",
+       "",
        onKitBuild() ? "attribute short: Unknown error -1" : "attribute short: No such file or directory"},
       {"the volume holds no attributes", typeOnly, "", "flistxattr,listxattr:error=EOPNOTSUPP", ""},
   };
@@ -272,8 +273,8 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
     TempRoot root;
     root.writeFile(gimList(1), newList);
     makePerson(root, gimList(2), row.attrs, oldList);
-    const std::vector<std::string> under = row.injected.empty() ? std::vector<std::string>{}
-                                                                 : straceInjecting(row.injected);
+    const std::vector<std::string> under =
+        row.injected.empty() ? std::vector<std::string>{} : straceInjecting(row.injected);
 
     ToolRun run = row.fault.empty() ? copyOneToTwo(root, {}, ROSTERHOP_BINARY, under)
                                     : copyOneToTwo(root, {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);

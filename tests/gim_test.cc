@@ -1,4 +1,6 @@
 // The Gim-ICQ list as the tool reads and writes it, run as a real process.
+#include "gim/gim.h"
+
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "gim/gim.h"
 #include "gim/limits.h"
 #include "support/forms.h"
 #include "support/gim_rules.h"
@@ -23,13 +24,10 @@
 
 namespace {
 
-int lineCount(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // Runs "1 gim to 2 gim", with fault (and a log of what fired) armed when given.
-ToolRun copyOneToTwo(const TempRoot& root, const std::string& fault = "",
-                     const std::string& faultLog = "") {
+ToolRun copyOneToTwo(const TempRoot& root, const std::string& fault = "", const std::string& faultLog = "") {
   std::vector<std::string> env;
   if (!fault.empty()) env.push_back("ROSTERHOP_FAULT=" + fault);
   if (!faultLog.empty()) env.push_back("ROSTERHOP_FAULT_LOG=" + faultLog);
@@ -65,8 +63,7 @@ TEST(GimListTest, WorkedExamplesPrintAndWriteExactly) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(row.fuin), row.list);
-    ToolRun run = runTool({std::to_string(row.fuin), "gim", "to", std::to_string(row.tuin), "gim"},
-                          root.dir());
+    ToolRun run = runTool({std::to_string(row.fuin), "gim", "to", std::to_string(row.tuin), "gim"}, root.dir());
     EXPECT_EQ(row.out, run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
@@ -91,8 +88,7 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"white space and sign before the digits", "o -42\tA\n", "o-42\tA\n"},
       {"empty UIN field", "\tA\n", "O0\tA\n"},
       {"white space after the flag, then the tab", "O \t5\n", "O0\t5\n"},
-      {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n",
-       "o2147483647\tA\nO-2147483648\tB\n"},
+      {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n", "o2147483647\tA\nO-2147483648\tB\n"},
       // The digits are read eight at a time: runs of each length about a
       // word's, and the bytes just outside '0' to '9' right after them.
       {"UINs of 7 to 10 digits", "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\n4294967296\tE\n",
@@ -110,10 +106,12 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"a nickname ending in U+00E7", "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n",
        "o1\tK\xC4\xB1l\xC4\xB1\xC3\xA7\no2\tB\n"},
       {"a NUL ends the nickname", std::string("o1\tA\0B\tC\nO2\tD\n", 14), "o1\tA\nO2\tD\n"},
-      {"a NUL in the UIN field ends the line's text", std::string("o12\0" "3\tA\nO2\tB\n", 12),
+      {"a NUL in the UIN field ends the line's text",
+       std::string("o12\0"
+                   "3\tA\nO2\tB\n",
+                   12),
        "o12\t\nO2\tB\n"},
-      {"a line whose text a NUL empties holds no contact", std::string("\0o1\tA\nO2\tB\n", 11),
-       "O2\tB\n"},
+      {"a line whose text a NUL empties holds no contact", std::string("\0o1\tA\nO2\tB\n", 11), "O2\tB\n"},
       {"a NUL ends a nickname that crosses chunk edges",
        "o1\t" + std::string(70000, 'x') + std::string(1, '\0') + std::string(70000, 'y') + "\nO2\tB\n",
        "o1\t" + std::string(70000, 'x') + "\nO2\tB\n"},
@@ -247,11 +245,8 @@ TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {
     std::string log = root.dir() + "/fault.log";
     ToolRun run = copyOneToTwo(root, row.fault, log);
     int count = lineCount(row.list);
-    std::string writing =
-        row.beforeWriting ? "" : "Writing list" + std::string(static_cast<size_t>(count), '.');
-    EXPECT_EQ("\n" + gimReading(1, count) + gimWriterStart(2) + writing +
-                  "Error writing contact list.\n",
-              run.out);
+    std::string writing = row.beforeWriting ? "" : "Writing list" + std::string(static_cast<size_t>(count), '.');
+    EXPECT_EQ("\n" + gimReading(1, count) + gimWriterStart(2) + writing + "Error writing contact list.\n", run.out);
     EXPECT_EQ(failureLine(root.dir(), gimList(2), row.reason), run.err);
     EXPECT_EQ(1, run.status);
     std::string fired = "fired " + row.fault.substr(0, row.fault.find(':')) + "\n";
@@ -305,8 +300,7 @@ TEST(GimListTest, NewListThatCannotBeMadeLeavesTheOldList) {
     root.writeFile(gimList(1), "o1\tA\n");
     root.writeFile(gimList(2), "O9\tOld\n");
     ToolRun run = copyOneToTwo(root, row.fault);
-    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n",
-              run.out);
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n", run.out);
     EXPECT_EQ(failureLine(root.dir(), row.failedAt, row.reason), run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("O9\tOld\n", root.readFile(gimList(2)));

@@ -4,13 +4,12 @@
 // what each build's call gives for it, so that our layer is held to Haiku's
 // answers, and the calls whose answer hides a failure are known by name.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,12 @@ struct Row {
   const char* operation;  // as be_probe takes it, on the fixture's path
   const char* path;
   const char* name;
-  const char* syscall;  // the host call failed; "": none
-  const char* error;    // with this errno
-  int nth;              // its nth call once the probe's call has begun
-  bool fromThenOn;      // and every later one
-  const char* ours;     // what our layer's call gives; null: not ours
-  const char* kit;      // what the kit's gives; null: as ours
+  const char* syscall;               // the host call failed; "": none
+  const char* error;                 // with this errno
+  int nth;                           // its nth call once the probe's call has begun
+  bool fromThenOn;                   // and every later one
+  const char* ours;                  // what our layer's call gives; null: not ours
+  const char* kit;                   // what the kit's gives; null: as ours
   const char* kitSyscall = nullptr;  // the kit's host call where it makes another
 };
 
@@ -228,7 +227,8 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
          "write 40960, read 40960 same, info 40960, past the end Invalid argument", nullptr},
         {"attrsizes", "/file", "40961", "", "", 0, false,
          "write Invalid argument, read Invalid argument other, info No such file or directory, "
-         "past the end Invalid argument", nullptr},
+         "past the end Invalid argument",
+         nullptr},
         {"readattr", "/big", "huge", "", "", 0, false, "Numerical result out of range", nullptr},
         {"attrinfo", "/big", "huge", "", "", 0, false, "Numerical result out of range", nullptr},
         {"attrnames", "/file", "", "", "", 0, false, "nick,then No such file or directory", nullptr},

@@ -78,8 +78,7 @@ TEST(IcbmWriterTest, WarningAppearsAboveOneHundredContacts) {
 
     ToolRun run = runTool(usageExample, root.dir());
 
-    EXPECT_EQ("\n" + gimReading(123456, n) + icbmWriting(654321, bothCreated(654321), std::string(n, '.'), n),
-              run.out);
+    EXPECT_EQ("\n" + gimReading(123456, n) + icbmWriting(654321, bothCreated(654321), std::string(n, '.'), n), run.out);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(static_cast<size_t>(n), entriesOf(root.host(contactsDir(654321))).size());
   }
@@ -103,10 +102,8 @@ TEST(IcbmWriterTest, ZeroAndNegativeUinsNameDirectoriesAndFiles) {
 
     ToolRun run = runTool({"1", "gim", "to", row.targetWord, "icbm"}, root.dir());
 
-    EXPECT_EQ("\n" + gimReading(1, 1) + icbmWriting(row.target, bothCreated(row.target), ".", 1), run.out)
-        << row.name;
-    EXPECT_EQ(writtenAttrs("Zed", false), rawAttrs(root.host(contactsDir(row.target) + "/" + row.leaf)))
-        << row.name;
+    EXPECT_EQ("\n" + gimReading(1, 1) + icbmWriting(row.target, bothCreated(row.target), ".", 1), run.out) << row.name;
+    EXPECT_EQ(writtenAttrs("Zed", false), rawAttrs(root.host(contactsDir(row.target) + "/" + row.leaf))) << row.name;
   }
 }
 
@@ -146,7 +143,8 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
        "Too many levels of symbolic links"},
       {"ENAMETOOLONG", "mkdir@contacts:1:36", "The path specified is too long.\n", "File name too long"},
       {"ENOMEM", "mkdir@contacts:1:12", "Insufficient memory to perform the operation.\n", "Cannot allocate memory"},
-      {"EMFILE", "mkdir@contacts:1:24", "All file descriptors are in use (too many open files).\n", "Too many open files"},
+      {"EMFILE", "mkdir@contacts:1:24", "All file descriptors are in use (too many open files).\n",
+       "Too many open files"},
       {"ENFILE", "mkdir@contacts:1:23", "Hrmm\n", "Too many open files in system"},
       {"EISDIR", "mkdir@contacts:1:21", "Can't replace a directory with a file.\n", "Is a directory"},
       {"ENOTDIR", "mkdir@contacts:1:20", "A component of the path is not a directory.\n", "Not a directory"},
@@ -159,14 +157,12 @@ TEST(IcbmWriterTest, DirectoryCreationReportNamesEveryOutcome) {
     TempRoot root;
     root.writeFile(gimList(123456), "o111\tAlice\n");
 
-    ToolRun run =
-        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     // A fault on the second creation comes after the first has succeeded.
     const bool atContacts = row.fault.rfind("mkdir@contacts:", 0) == 0;
     std::string dirMessages = atContacts ? settingsCreated + row.messages : row.messages;
-    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out)
-        << row.name;
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + dirMessages, run.out) << row.name;
     EXPECT_EQ(failureLine(root.dir(), atContacts ? contactsDir(654321) : settingsDir(654321), row.reason), run.err)
         << row.name;
     EXPECT_EQ(1, run.status) << row.name;
@@ -225,9 +221,9 @@ TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
     row.prepare(root, contactsDir(654321));
     root.writeFile(gimList(123456), "o111\tAlice\n");
 
-    ToolRun run = *row.fault ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT="s + row.fault},
-                                       ROSTERHOP_FAULTY_BINARY)
-                             : runTool(usageExample, root.dir());
+    ToolRun run = *row.fault
+                      ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                      : runTool(usageExample, root.dir());
 
     EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriterStart(654321) + "Okay!\n" + bothExisted(), run.out);
     EXPECT_EQ(failureLine(root.dir(), contactsDir(654321), row.reason), run.err);
@@ -254,14 +250,38 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     const char* reason;
     std::set<std::string> after;  // the entries of the contacts directory
   } rows[] = {
-      {"first contact's nickname", false, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
-       "No space left on device", {"22"}},
-      {"last contact's last attribute", false, "setxattr@*22:4:28", ".Error writing contact 22.\n", 1, {22},
-       "No space left on device", {"11"}},
-      {"no attributes on this file system", false, "setxattr:1:95:from",
-       "Error writing contact 11.\nError writing contact 22.\n", 0, {11, 22}, "Operation not supported", {}},
-      {"an existing file's nickname", true, "setxattr@*11:2:28", "Error writing contact 11.\n.", 1, {11},
-       "No space left on device", {"11", "22"}},
+      {"first contact's nickname",
+       false,
+       "setxattr@*11:2:28",
+       "Error writing contact 11.\n.",
+       1,
+       {11},
+       "No space left on device",
+       {"22"}},
+      {"last contact's last attribute",
+       false,
+       "setxattr@*22:4:28",
+       ".Error writing contact 22.\n",
+       1,
+       {22},
+       "No space left on device",
+       {"11"}},
+      {"no attributes on this file system",
+       false,
+       "setxattr:1:95:from",
+       "Error writing contact 11.\nError writing contact 22.\n",
+       0,
+       {11, 22},
+       "Operation not supported",
+       {}},
+      {"an existing file's nickname",
+       true,
+       "setxattr@*11:2:28",
+       "Error writing contact 11.\n.",
+       1,
+       {11},
+       "No space left on device",
+       {"11", "22"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -270,12 +290,10 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     std::string ann = contactsDir(654321) + "/11";
     if (row.annExists) makePerson(root, ann, oldAnn, "picture");
 
-    ToolRun run =
-        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ("\n" + gimReading(123456, 2) +
-                  icbmWriting(654321, row.annExists ? bothExisted() : bothCreated(654321), row.progress,
-                              row.wrote),
+                  icbmWriting(654321, row.annExists ? bothExisted() : bothCreated(654321), row.progress, row.wrote),
               run.out);
     std::string err;
     for (int uin : row.failed)
@@ -310,8 +328,7 @@ TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
   if (run.status == 0) {
     EXPECT_EQ(writtenAttrs(nickname, false), rawAttrs(person));
   } else {
-    EXPECT_EQ("\n" + gimReading(123456, 1) +
-                  icbmWriting(654321, bothCreated(654321), "Error writing contact 11.\n", 0),
+    EXPECT_EQ("\n" + gimReading(123456, 1) + icbmWriting(654321, bothCreated(654321), "Error writing contact 11.\n", 0),
               run.out);
     EXPECT_EQ(0u, run.err.find("rosterhop: " + person + ": ")) << run.err;
     EXPECT_EQ(std::set<std::string>{}, entriesOf(root.host(contactsDir(654321))));
@@ -366,9 +383,8 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
 
     ToolRun run = runTool(usageExample, root.dir());
 
-    EXPECT_EQ(
-        "\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
-        run.out);
+    EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
+              run.out);
     EXPECT_EQ(failureLine(root.dir(), contactsDir(654321) + "/11", row.reason), run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
@@ -436,8 +452,8 @@ TEST(IcbmWriterTest, WriterRemovesLeftoversOfKilledRunsOnly) {
   root.writeFile(gimList(123456), "o111\tAlice\n");
   const std::string dir = settingsDir(654321);
   const std::set<std::string> gone = {".rosterhop-99999-0", ".rosterhop-99999-0-111", ".rosterhop-12345-3--7"};
-  const std::set<std::string> kept = {".rosterhop-4242-0", ".rosterhop-4242-0-222", ".rosterhop-x-0",
-                                      ".rosterhop-1", "notes"};
+  const std::set<std::string> kept = {".rosterhop-4242-0", ".rosterhop-4242-0-222", ".rosterhop-x-0", ".rosterhop-1",
+                                      "notes"};
   for (const std::string& name : gone) root.writeFile(dir + "/" + name, "");
   for (const std::string& name : kept) root.writeFile(dir + "/" + name, "");
   // A run at work holds its lock.
@@ -464,8 +480,8 @@ TEST(IcbmWriterTest, ContactsOnAnotherMountAreWrittenInPlace) {
   // sees it: the kit build sees the root at /boot.
   const ToolBuild build(ROSTERHOP_BINARY);
   const std::string contacts = build.rootAtBoot ? contactsDir(654321) : root.host(contactsDir(654321));
-  const std::vector<std::string> bound = {"unshare", "-m", "/bin/sh", "-c",
-                                          "mount --bind \"$0\" \"$0\" && exec \"$@\"", contacts};
+  const std::vector<std::string> bound = {"unshare", "-m", "/bin/sh", "-c", "mount --bind \"$0\" \"$0\" && exec \"$@\"",
+                                          contacts};
 
   ToolRun run = runTool(usageExample, root.dir(), {}, build, bound);
 
@@ -489,19 +505,26 @@ TEST(IcbmWriterTest, NewFilesThatCannotBeMovedInOrRemovedAreReported) {
     std::vector<std::string> err;  // the paths on standard error, in order, below the settings directory
     std::set<std::string> after;   // the entries of the settings directory
   } rows[] = {
-      {"moving in fails", "rename@.rosterhop-*:1:13", "Error writing contact 111.\n.", 1, {"/contacts/111"},
+      {"moving in fails",
+       "rename@.rosterhop-*:1:13",
+       "Error writing contact 111.\n.",
+       1,
+       {"/contacts/111"},
        {"contacts"}},
       {"on another file system", "rename@.rosterhop-*:1:18", "..", 2, {}, {"contacts"}},
-      {"moving in and removing fail", "rename@.rosterhop-*:1:13,unlink@.rosterhop-*:1:1",
-       "Error writing contact 111.\n.", 1, {"/.rosterhop-*-111", "/contacts/111"}, {"contacts", "*-111"}},
+      {"moving in and removing fail",
+       "rename@.rosterhop-*:1:13,unlink@.rosterhop-*:1:1",
+       "Error writing contact 111.\n.",
+       1,
+       {"/.rosterhop-*-111", "/contacts/111"},
+       {"contacts", "*-111"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(123456), "o111\tAlice\nO222\tBob\n");
 
-    ToolRun run =
-        runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
 
     EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothCreated(654321), row.progress, row.wrote),
               run.out);

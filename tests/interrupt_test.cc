@@ -43,8 +43,8 @@ void makeFixture(const TempRoot& root, const Direction& d) {
   if (d.toGim) {
     root.writeFile(gimList(2), oldList);
   } else {
-    makePerson(root, contactsDir(2) + "/22", {{xattrOf("META:nickname"), typedString("Old Ben")},
-                                            {xattrOf("extra"), "kept"}}, "picture");
+    makePerson(root, contactsDir(2) + "/22",
+               {{xattrOf("META:nickname"), typedString("Old Ben")}, {xattrOf("extra"), "kept"}}, "picture");
     makePerson(root, contactsDir(2) + "/99", writtenAttrs("Stranger", true));
   }
 }
@@ -65,8 +65,8 @@ std::set<std::string> strays(const TempRoot& root) {
 const Contact* contactOf(const std::string& leaf) {
   for (const Contact& contact : contacts) {
     std::string uin = std::to_string(contact.uin);
-    if (leaf == uin || (leaf.size() > uin.size() && leaf.compare(leaf.size() - uin.size() - 1, std::string::npos,
-                                                                 "-" + uin) == 0))
+    if (leaf == uin ||
+        (leaf.size() > uin.size() && leaf.compare(leaf.size() - uin.size() - 1, std::string::npos, "-" + uin) == 0))
       return &contact;
   }
   return nullptr;
@@ -74,17 +74,17 @@ const Contact* contactOf(const std::string& leaf) {
 
 // Judges the target after a run stopped by an interrupt that came at a call
 // on leaf: a person file in progress is finished, and no later one touched.
-void expectStoppedWhole(const TempRoot& root, const Direction& d, const PersonFiles& before,
-                        const std::string& leaf) {
+void expectStoppedWhole(const TempRoot& root, const Direction& d, const PersonFiles& before, const std::string& leaf) {
   if (d.toGim) {
     // From a contacts directory, in the directory's order.
     std::string list = root.readFile(gimList(2));
     EXPECT_TRUE(list == oldList || lineSetOf(list) == lineSetOf(gimListText(contacts)))
-        << "the list is neither old nor new:\n" << list;
+        << "the list is neither old nor new:\n"
+        << list;
   } else {
     size_t wrote = 0;
-    EXPECT_EQ("", judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Interrupted,
-                                     &wrote));
+    EXPECT_EQ("",
+              judgeStoppedWriter(before, snapshotDir(root.host(contactsDir(2))), contacts, Stop::Interrupted, &wrote));
     if (const Contact* inProgress = contactOf(leaf)) {
       EXPECT_EQ(static_cast<size_t>(inProgress - contacts.data()) + 1, wrote) << "person files written";
     }
@@ -205,7 +205,7 @@ TEST(InterruptTest, ASignalAtARandomMomentLeavesEveryPersonFileWhole) {
     root.writeFile(gimList(1), gimListText(many));
     for (size_t i = 0; i < many.size(); i += 2)
       makePerson(root, contactsDir(2) + "/" + std::to_string(many[i].uin),
-                {{xattrOf("META:nickname"), typedString("Old")}, {xattrOf("extra"), "kept"}}, "picture");
+                 {{xattrOf("META:nickname"), typedString("Old")}, {xattrOf("extra"), "kept"}}, "picture");
     return snapshotDir(root.host(contactsDir(2)));
   };
   prepare();

@@ -71,22 +71,23 @@ ScopedFaultHook::Hook failFirstWrite(HostCall kind) {
 TEST(OutcomeTest, ReadersAndWritersSayHowTheyEnded) {
   const Row rows[] = {
       {"the Gim-ICQ reader, done", makeBoth, [] { return getFromGim(1); }, Outcome::Done, "", B_OK},
-      {"the Gim-ICQ reader, no list", [](const TempRoot&) {}, [] { return getFromGim(1); }, Outcome::Failed,
-       gimList(1), B_ENTRY_NOT_FOUND},
+      {"the Gim-ICQ reader, no list", [](const TempRoot&) {}, [] { return getFromGim(1); }, Outcome::Failed, gimList(1),
+       B_ENTRY_NOT_FOUND},
       {"the ICBM reader, done", [](const TempRoot& root) { writeSourceList(root, false, contacts); },
        [] { return getFromICBM(1); }, Outcome::Done, "", B_OK},
-      {"the ICBM reader, no contacts directory", [](const TempRoot&) {}, [] { return getFromICBM(1); },
-       Outcome::Failed, contactsDir(1), B_ENTRY_NOT_FOUND},
+      {"the ICBM reader, no contacts directory", [](const TempRoot&) {}, [] { return getFromICBM(1); }, Outcome::Failed,
+       contactsDir(1), B_ENTRY_NOT_FOUND},
       {"the Gim-ICQ writer, done", makeBoth, [] { return writeToGim(2); }, Outcome::Done, "", B_OK},
       {"the Gim-ICQ writer, no directory for the list", [](const TempRoot&) {}, [] { return writeToGim(2); },
        Outcome::Failed, gimDir(), B_ENTRY_NOT_FOUND},
-      {"the Gim-ICQ writer, a write that fails", makeBoth, [] { return writeToGim(2); }, Outcome::Failed,
-       gimList(2), B_DEVICE_FULL, failFirstWrite(HostCall::Write)},
+      {"the Gim-ICQ writer, a write that fails", makeBoth, [] { return writeToGim(2); }, Outcome::Failed, gimList(2),
+       B_DEVICE_FULL, failFirstWrite(HostCall::Write)},
       {"the ICBM writer, done", makeBoth, [] { return writeToICBM(2); }, Outcome::Done, "", B_OK},
-      {"the ICBM writer, no settings to make its directories in", [](const TempRoot& root) { root.makeDirs("/boot/home"); },
-       [] { return writeToICBM(2); }, Outcome::Failed, settingsDir(2), B_ENTRY_NOT_FOUND},
-      {"the ICBM writer, an attribute that fails", makeBoth, [] { return writeToICBM(2); }, Outcome::ContactsFailed,
-       "", B_OK, failFirstWrite(HostCall::SetXattr)},
+      {"the ICBM writer, no settings to make its directories in",
+       [](const TempRoot& root) { root.makeDirs("/boot/home"); }, [] { return writeToICBM(2); }, Outcome::Failed,
+       settingsDir(2), B_ENTRY_NOT_FOUND},
+      {"the ICBM writer, an attribute that fails", makeBoth, [] { return writeToICBM(2); }, Outcome::ContactsFailed, "",
+       B_OK, failFirstWrite(HostCall::SetXattr)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

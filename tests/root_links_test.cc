@@ -4,7 +4,6 @@
 // into the root among them, leads nowhere: what lies there is neither read
 // nor written.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <set>
@@ -57,8 +56,7 @@ TEST(RootLinksTest, ReaderAndWriterFollowALinkOnlyWithinTheRoot) {
       {"a host path into the root",
        [](const TempRoot& root, const TempRoot&, const std::string& at) { return root.host(at); }, false, true},
       {"a host path outside the root",
-       [](const TempRoot&, const TempRoot& outside, const std::string& at) { return outside.host(at); }, false,
-       true},
+       [](const TempRoot&, const TempRoot& outside, const std::string& at) { return outside.host(at); }, false, true},
   };
   for (const Linked& linked : linkedPlaces) {
     for (const Target& target : targets) {
@@ -130,9 +128,9 @@ TEST(RootLinksTest, WithoutOpenat2TheRunStopsAndSaysWhy) {
                           straceInjecting("openat2:error="s + err));
 
     EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n", run.out);
-    EXPECT_EQ(failureLine(root.dir(), gimList(1), err == "ENOSYS"s ? "Function not implemented"
-                                                                    : "Operation not permitted"),
-              run.err);
+    EXPECT_EQ(
+        failureLine(root.dir(), gimList(1), err == "ENOSYS"s ? "Function not implemented" : "Operation not permitted"),
+        run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(paths, everyPathIn(root.dir()));
   }

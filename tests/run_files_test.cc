@@ -82,11 +82,10 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
       Immutable stays(root.host(immutable ? leftover : "/none"));
       if (immutable && !stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
 
-      ToolRun run = !row.fault.empty() ? runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault},
-                                                 ROSTERHOP_FAULTY_BINARY)
-                                       : runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY,
-                                                 row.injected.empty() ? std::vector<std::string>{}
-                                                                      : straceInjecting(row.injected));
+      ToolRun run = !row.fault.empty()
+                        ? runTool(argsTo(form), root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                        : runTool(argsTo(form), root.dir(), {}, ROSTERHOP_BINARY,
+                                  row.injected.empty() ? std::vector<std::string>{} : straceInjecting(row.injected));
 
       EXPECT_EQ(0, run.status) << run.out;
       EXPECT_EQ(failureLine(root.dir(), row.namesDirectory ? form.leftoverDir : leftover, row.reason), run.err);

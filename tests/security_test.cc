@@ -2,7 +2,6 @@
 // writes: a link planted at the new list's name is not written through, and
 // nicknames, UIN fields and entry names never become paths.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,8 +32,8 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
   // Links at the names the writer tries first for this process.
   Child tool(toolCommand({"1", "gim", "to", "2", "gim"}), root.dir());
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string planted = root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" +
-                                    std::to_string(attempt));
+    std::string planted =
+        root.host(gimDir() + "/.user-2.rosterhop-" + std::to_string(tool.pid()) + "-" + std::to_string(attempt));
     ASSERT_EQ(0, symlink("/boot/home/victim", planted.c_str()));
   }
   tool.release();
@@ -86,8 +85,7 @@ TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
           for (const std::string& name : entriesOf(watched)) {
             const std::string path = watched + "/" + name;
             struct stat st;
-            if (name == oldLeaf || name.rfind("user-", 0) == 0 || lstat(path.c_str(), &st) != 0 ||
-                !S_ISREG(st.st_mode))
+            if (name == oldLeaf || name.rfind("user-", 0) == 0 || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
               continue;
             newModes |= st.st_mode & 07777;
             std::string acl;

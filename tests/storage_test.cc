@@ -1,4 +1,12 @@
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <Path.h>
+#include <StorageDefs.h>
+#include <TypeConstants.h>
 #include <dirent.h>
+#include <fs_attr.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,14 +26,6 @@
 #include <vector>
 
 #include "platform/posix/fault.h"
-#include <Directory.h>
-#include <Entry.h>
-#include <File.h>
-#include <Node.h>
-#include <Path.h>
-#include <StorageDefs.h>
-#include <fs_attr.h>
-#include <TypeConstants.h>
 #include "platform/posix/host.h"
 #include "support/forms.h"
 #include "support/scoped_fault_hook.h"
@@ -315,8 +315,8 @@ TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
   // Either side of what one small read holds, and a value that grows
   // between the first read and the next.
   const Row rows[] = {
-      {"empty", 0, 0},        {"just fits", 252, 0},        {"one byte over", 253, 0},
-      {"long", 3000, 0},     {"grew meanwhile", 5, ERANGE},
+      {"empty", 0, 0},   {"just fits", 252, 0},         {"one byte over", 253, 0},
+      {"long", 3000, 0}, {"grew meanwhile", 5, ERANGE},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -461,7 +461,7 @@ TEST_F(Storage, NodesAndEntriesTellTheirKindWithoutFollowingALink) {
     const char* leaf;
     Kind kind;
   } rows[] = {
-      {"/boot", "home", directory},       {"/boot/home", "file", file},     {"/boot/home", "fifo", other},
+      {"/boot", "home", directory},      {"/boot/home", "file", file},      {"/boot/home", "fifo", other},
       {"/boot/home", "toHome", symLink}, {"/boot/home", "toFile", symLink}, {"/boot/home", "dangling", symLink},
       {"/boot/home", "none", none},
   };
@@ -530,7 +530,9 @@ TEST_F(Storage, NodeOpensALinkItselfNeverWhatItNames) {
   BDirectory unset;
   BNode node;
   for (auto [dir, path] : {std::pair<const BDirectory*, const char*>{nullptr, "file"},
-                           {&unset, "file"}, {&home, "/boot/home/file"}, {&home, nullptr}}) {
+                           {&unset, "file"},
+                           {&home, "/boot/home/file"},
+                           {&home, nullptr}}) {
     SCOPED_TRACE(path ? path : "null");
     EXPECT_EQ(node.SetTo(dir, path), B_BAD_VALUE);
     EXPECT_EQ(node.InitCheck(), B_BAD_VALUE);
@@ -974,8 +976,7 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
     std::function<bool()> madeAnyway;
   };
   const Row rows[] = {
-      {"open", HostCall::Open, EMFILE, B_NO_MORE_FDS,
-       [] { return BFile("/boot/home/new", createErase).InitCheck(); },
+      {"open", HostCall::Open, EMFILE, B_NO_MORE_FDS, [] { return BFile("/boot/home/new", createErase).InitCheck(); },
        [&] { return root.exists("/boot/home/new"); }},
       {"write", HostCall::Write, EIO, B_IO_ERROR,
        [] { return static_cast<status_t>(BFile("/boot/home/list", O_WRONLY).Write("new", 3)); },
@@ -984,10 +985,14 @@ TEST_F(Storage, TheSeamFailsTheChosenCallWithoutMakingIt) {
        [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).Read(buffer, 8)); }, nullptr},
       {"fsync", HostCall::Fsync, EIO, B_IO_ERROR, [] { return BFile("/boot/home/list", 0).Sync(); }, nullptr},
       {"setxattr", HostCall::SetXattr, ENOSPC, B_DEVICE_FULL,
-       [] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_WRITE).WriteAttr("nick", B_STRING_TYPE, 0, "B", 1)); },
+       [] {
+         return static_cast<status_t>(
+             BFile("/boot/home/list", B_READ_WRITE).WriteAttr("nick", B_STRING_TYPE, 0, "B", 1));
+       },
        [&] { return raw("/boot/home/list", "nick") != cstr + "A"; }},
       {"getxattr", HostCall::GetXattr, ENOMEM, B_NO_MEMORY,
-       [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).ReadAttr("nick", 0, 0, buffer, 8)); }, nullptr},
+       [&] { return static_cast<status_t>(BFile("/boot/home/list", B_READ_ONLY).ReadAttr("nick", 0, 0, buffer, 8)); },
+       nullptr},
       {"mkdir", HostCall::Mkdir, EROFS, B_READ_ONLY_DEVICE,
        [] { return BDirectory().CreateDirectory("/boot/home/dir", nullptr); },
        [&] { return root.exists("/boot/home/dir"); }},

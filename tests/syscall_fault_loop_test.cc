@@ -176,9 +176,12 @@ std::string withoutNumbers(const std::string& string) {
     while (run < string.size() &&
            (digits ? std::isdigit(static_cast<unsigned char>(string[run])) != 0 : string[run] == string[i]))
       ++run;
-    if (digits && run - i >= 3) out += '#';
-    else if (!digits && run - i > 3) out += string.substr(i, 1) + '*';
-    else out += string.substr(i, run - i);
+    if (digits && run - i >= 3)
+      out += '#';
+    else if (!digits && run - i > 3)
+      out += string.substr(i, 1) + '*';
+    else
+      out += string.substr(i, run - i);
     i = run;
   }
   return out;
@@ -240,13 +243,49 @@ std::string shapeOf(const Call& call) {
 // Calls that are no file's: the memory, process and signal bookkeeping of
 // the C library and the sanitizers, which the loop leaves alone.
 bool isFileCall(const std::string& name) {
-  static const std::set<std::string> others = {
-      "brk", "mmap", "munmap", "mprotect", "madvise", "mremap", "exit", "exit_group", "getpid", "gettid",
-      "getppid", "umask", "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "sigaltstack", "getrandom",
-      "futex", "sched_yield", "sched_getaffinity", "clock_gettime", "gettimeofday", "nanosleep",
-      "clock_nanosleep", "prlimit64", "getrlimit", "set_tid_address", "set_robust_list", "rseq",
-      "arch_prctl", "prctl", "execve", "pipe", "pipe2", "kill", "tgkill", "tkill", "getuid", "geteuid",
-      "getgid", "getegid", "uname", "sysinfo"};
+  static const std::set<std::string> others = {"brk",
+                                               "mmap",
+                                               "munmap",
+                                               "mprotect",
+                                               "madvise",
+                                               "mremap",
+                                               "exit",
+                                               "exit_group",
+                                               "getpid",
+                                               "gettid",
+                                               "getppid",
+                                               "umask",
+                                               "rt_sigaction",
+                                               "rt_sigprocmask",
+                                               "rt_sigreturn",
+                                               "sigaltstack",
+                                               "getrandom",
+                                               "futex",
+                                               "sched_yield",
+                                               "sched_getaffinity",
+                                               "clock_gettime",
+                                               "gettimeofday",
+                                               "nanosleep",
+                                               "clock_nanosleep",
+                                               "prlimit64",
+                                               "getrlimit",
+                                               "set_tid_address",
+                                               "set_robust_list",
+                                               "rseq",
+                                               "arch_prctl",
+                                               "prctl",
+                                               "execve",
+                                               "pipe",
+                                               "pipe2",
+                                               "kill",
+                                               "tgkill",
+                                               "tkill",
+                                               "getuid",
+                                               "geteuid",
+                                               "getgid",
+                                               "getegid",
+                                               "uname",
+                                               "sysinfo"};
   return !others.count(name);
 }
 
@@ -255,11 +294,13 @@ bool isFileCall(const std::string& name) {
 // owner or bits, no lock for what locks, no descriptor left for what
 // duplicates one, and for the rest EIO, which any file system may give.
 std::string errorFor(const std::string& name) {
-  static const std::set<std::string> writes = {"write", "pwrite64", "writev", "pwritev", "pwritev2", "fsetxattr",
-                                               "setxattr", "lsetxattr", "fallocate", "ftruncate", "truncate"};
-  static const std::set<std::string> entries = {
-      "open", "openat", "openat2", "creat", "mkdir", "mkdirat", "access", "faccessat", "faccessat2", "unlink",
-      "unlinkat", "rmdir", "rename", "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat"};
+  static const std::set<std::string> writes = {"write",     "pwrite64",  "writev",   "pwritev",
+                                               "pwritev2",  "fsetxattr", "setxattr", "lsetxattr",
+                                               "fallocate", "ftruncate", "truncate"};
+  static const std::set<std::string> entries = {"open",     "openat", "openat2",   "creat",      "mkdir",
+                                                "mkdirat",  "access", "faccessat", "faccessat2", "unlink",
+                                                "unlinkat", "rmdir",  "rename",    "renameat",   "renameat2",
+                                                "link",     "linkat", "symlink",   "symlinkat"};
   static const std::set<std::string> owners = {"chown", "fchown", "fchownat", "lchown", "chmod", "fchmod", "fchmodat"};
   if (writes.count(name)) return "ENOSPC";
   if (entries.count(name)) return "EACCES";
@@ -352,8 +393,8 @@ std::vector<Fault> chooseFaults(const std::vector<Call>& calls, const CallGroup&
 // cannot work under a tracer, so a sanitized tool runs without it.
 std::vector<std::string> strace(const std::string& logPath, const std::vector<std::string>& options) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  std::vector<std::string> command = {"strace", "-f", "-o", logPath, "-E",
-                                      "ASAN_OPTIONS="s + (asan && *asan ? asan + ":"s : "") + "detect_leaks=0"};
+  std::vector<std::string> command = {
+      "strace", "-f", "-o", logPath, "-E", "ASAN_OPTIONS="s + (asan && *asan ? asan + ":"s : "") + "detect_leaks=0"};
   command.insert(command.end(), options.begin(), options.end());
   return command;
 }
@@ -399,25 +440,27 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
     makeFixture(root, direction);
     Snapshot before = takeSnapshot(root);
     std::string log = root.dir() + "/strace.log";
-    std::string inject = "inject=" + fault.kind + ":error=" + errorFor(fault.kind) + ":when=" +
-                         std::to_string(fault.nth) + (faultCase.fromThenOn ? "+" : "");
+    std::string inject = "inject=" + fault.kind + ":error=" + errorFor(fault.kind) +
+                         ":when=" + std::to_string(fault.nth) + (faultCase.fromThenOn ? "+" : "");
     // Only the faulted kind stops the tool, and the sanitizers' pipes, which
     // tell their probes apart.
     ToolRun run = runTool(args, root.dir(), {}, build,
                           strace(log, {"--seccomp-bpf", "-e", "trace=" + fault.kind + ",pipe2", "-e", inject}));
-    SCOPED_TRACE("strace -e " + inject + " (" + fault.identity + "), seed " + std::to_string(seed) + "\n" +
-                 run.out + run.err);
+    SCOPED_TRACE("strace -e " + inject + " (" + fault.identity + "), seed " + std::to_string(seed) + "\n" + run.out +
+                 run.err);
 
     std::vector<Call> injected;
     SanitizerProbes probes;
     for (const Call& call : callsIn(readWhole(log))) {
       bool probe = probes.isProbe(call);
       if (call.text.find("(INJECTED)") == std::string::npos) continue;
-      ASSERT_FALSE(probe && SanitizerProbes::misleads(call)) << "a sanitizer's own probe was made to fail: " << call.text;
+      ASSERT_FALSE(probe && SanitizerProbes::misleads(call))
+          << "a sanitizer's own probe was made to fail: " << call.text;
       if (!probe) injected.push_back(call);
     }
     ASSERT_FALSE(injected.empty()) << "strace's log shows no injection";
-    ASSERT_EQ(fault.identity, identityOf(injected.front(), root.dir())) << "the fault hit another call than the one counted";
+    ASSERT_EQ(fault.identity, identityOf(injected.front(), root.dir()))
+        << "the fault hit another call than the one counted";
 
     Faults suffered;
     suffered.any = true;
@@ -442,8 +485,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
   std::printf("%s: %zu runs with injected faults:%s\n", name.c_str(), faults.size(), kinds.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest,
-                         ::testing::ValuesIn(everyCase()),
+INSTANTIATE_TEST_SUITE_P(Directions, SyscallFaultLoopTest, ::testing::ValuesIn(everyCase()),
                          [](const ::testing::TestParamInfo<Case>& info) { return nameOf(info.param); });
 
 }  // namespace

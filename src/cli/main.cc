@@ -23,9 +23,7 @@ static void displayHelp() {
 }
 
 // Whether the command line is that one word alone.
-static bool isOnlyWord(int argc, char** argv, const char* word) {
-  return argc == 2 && std::strcmp(argv[1], word) == 0;
-}
+static bool isOnlyWord(int argc, char** argv, const char* word) { return argc == 2 && std::strcmp(argv[1], word) == 0; }
 
 // The exit status of a run that ended with outcome, its failure said on
 // standard error.

@@ -1,11 +1,11 @@
 // The contact table: the one thing a reader hands to a writer.
 #pragma once
 
+#include <String.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include <String.h>
 
 // One contact. The two numbers stand together so that a record takes no
 // padding: a list of a million contacts is a million of these.

@@ -47,9 +47,7 @@ inline void copyBytes(char* out, const char* in, int32_t length) {
 // The bytes of a loaded word below 11, as their high bits: the lowest set
 // bit marks the first of them exactly (a byte after it may be marked too).
 // A NUL, a tab (9) and a line feed (10) are among them.
-inline uint64_t bytesBelow11(uint64_t word) {
-  return (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
-}
+inline uint64_t bytesBelow11(uint64_t word) { return (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull; }
 
 // The place in the word of the byte that the lowest mark of bytesBelow11 marks.
 inline int firstMarked(uint64_t marks) { return __builtin_ctzll(marks) >> 3; }
@@ -59,8 +57,7 @@ inline int firstMarked(uint64_t marks) { return __builtin_ctzll(marks) >> 3; }
 // (adding 0x46 sets it) or at 0x80 or above; a borrow or carry only ever
 // reaches the bytes after the first such byte.
 inline int leadingDigits(uint64_t word) {
-  uint64_t nonDigits =
-      ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull) | word) & 0x8080808080808080ull;
+  uint64_t nonDigits = ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull) | word) & 0x8080808080808080ull;
   return nonDigits ? firstMarked(nonDigits) : static_cast<int>(wordSize);
 }
 

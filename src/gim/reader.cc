@@ -3,6 +3,7 @@
 // The file is read a chunk at a time and each line is stored as soon as it is
 // whole, so the work stays linear in the size of the list and the memory
 // close to that of the table alone.
+#include <File.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 #include "gim/line_scan.h"
 #include "run/outcome.h"
 #include "run/progress.h"
-#include <File.h>
 
 namespace {
 
@@ -39,9 +39,7 @@ int32_t fieldUin(std::string_view field, int32_t& notify) {
 
 // Whether the line from start to end, with its line feed, fits in a
 // BString: a line too long to hold stops the run rather than being lost.
-bool lineFits(const char* start, const char* end) {
-  return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes);
-}
+bool lineFits(const char* start, const char* end) { return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes); }
 
 // The first tab, line feed or NUL at or after p: what ends a field of a line
 // (the UIN field, or one part of a nickname).
@@ -171,8 +169,7 @@ int readLines(BFile& file) {
       end = storeLine(start, counter);
       if (!end || !lineFits(start, end)) return B_NO_MEMORY;
       // A NUL ended the nickname; the line runs on to its line feed.
-      if (*end != '\n')
-        end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
+      if (*end != '\n') end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
     }
     const char* nul = static_cast<const char*>(std::memchr(start, '\0', static_cast<size_t>(stop - start)));
     if (!lineFits(start, nul ? nul : stop)) return B_NO_MEMORY;

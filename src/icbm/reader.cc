@@ -1,4 +1,10 @@
 // Reads an ICBM contacts directory into the contact table.
+#include <Directory.h>
+#include <File.h>
+#include <Node.h>
+#include <TypeConstants.h>
+#include <fs_attr.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,11 +15,6 @@
 #include "run/listing.h"
 #include "run/outcome.h"
 #include "run/progress.h"
-#include <Directory.h>
-#include <File.h>
-#include <Node.h>
-#include <fs_attr.h>
-#include <TypeConstants.h>
 
 namespace {
 

@@ -1,5 +1,9 @@
 // Writes the contact table as an ICBM contacts directory, one person file per
 // contact, each made or written whole.
+#include <Directory.h>
+#include <File.h>
+#include <TypeConstants.h>
+
 #include <cstdio>
 
 #include "contacts/contacts.h"
@@ -9,9 +13,6 @@
 #include "run/outcome.h"
 #include "run/person_files.h"
 #include "run/progress.h"
-#include <Directory.h>
-#include <File.h>
-#include <TypeConstants.h>
 
 namespace {
 

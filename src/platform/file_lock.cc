@@ -1,11 +1,10 @@
 // File locks, and making a volume durable: the same on every build, over
 // the host calls that each build makes its own way.
+#include <Node.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <time.h>
-
-#include <Node.h>
 
 #include "platform/host_calls.h"
 #include "platform/system.h"

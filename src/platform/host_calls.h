@@ -4,9 +4,8 @@
 // host path and each call is the system call itself.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <SupportDefs.h>
+#include <sys/stat.h>
 
 class BNode;
 

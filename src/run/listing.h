@@ -1,10 +1,10 @@
 // Reading a directory's entries whole, or knowing that it could not be.
 #pragma once
 
-#include <functional>
-
 #include <Directory.h>
 #include <SupportDefs.h>
+
+#include <functional>
 
 // Calls visit with the name of each entry of dir in turn, "." and ".." left
 // out, in one pass with GetNextDirents: on Haiku's kits that is the one

@@ -8,11 +8,11 @@
 // its node, data and other attributes kept, each attribute replaced whole.
 #pragma once
 
-#include <functional>
-
 #include <Directory.h>
 #include <File.h>
 #include <String.h>
+
+#include <functional>
 
 #include "run/outcome.h"
 #include "run/run_files.h"

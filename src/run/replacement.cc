@@ -1,14 +1,13 @@
 #include "run/replacement.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <vector>
-
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
 #include <fs_attr.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -99,8 +98,7 @@ status_t FileReplacement::CopyAttributes(BString* failed) {
     if (status == B_ENTRY_NOT_FOUND) return B_OK;
     // The listing answers a volume without attributes as it answers some
     // failures: the volume tells which. Such a volume has none to copy.
-    if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED)
-      return B_OK;
+    if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED) return B_OK;
     if (status != B_OK) return status;
     // From here on a failure is this attribute's.
     failed->SetTo(name);

@@ -4,12 +4,11 @@
 // replacement dropped before its commit removes its new file.
 #pragma once
 
+#include <File.h>
+#include <String.h>
 #include <sys/types.h>
 
 #include <cstddef>
-
-#include <File.h>
-#include <String.h>
 
 #include "platform/system.h"
 #include "run/outcome.h"

@@ -13,12 +13,11 @@
 // These names are on users' disks, left by killed runs: they never change.
 #pragma once
 
-#include <sys/types.h>
-
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <String.h>
+#include <sys/types.h>
 
 #include "platform/system.h"
 

@@ -44,15 +44,18 @@ TEST(BfsTest, PersonFilesWeWroteAreFoundByQueryAndComeBackWhole) {
 
   std::string in = bfs(root, image,
                        "mkindex -t string META:nickname\n"
-                       "cp -r :" + root.host(contactsDir(2)) + " /myfs/people\n"
-                       "sync\n");
+                       "cp -r :" +
+                           root.host(contactsDir(2)) +
+                           " /myfs/people\n"
+                           "sync\n");
   EXPECT_EQ(std::string::npos, in.find("Error")) << in;
 
   root.makeDirs(settingsDir(5));
   std::string out = bfs(root, image,
                         "query META:nickname==\"Carol\"\n"
                         "checkfs\n"
-                        "cp -r /myfs/people :" + root.host(contactsDir(5)) + "\n");
+                        "cp -r /myfs/people :" +
+                            root.host(contactsDir(5)) + "\n");
   EXPECT_EQ(std::string::npos, out.find("Error")) << out;
   // The index answers the query: Carol and nobody else.
   EXPECT_NE(std::string::npos, out.find("/myfs/people/333\n")) << out;

@@ -54,11 +54,15 @@ class Maker {
     c.args = {std::to_string(fuin), fromGim ? "gim" : "icbm", "to", std::to_string(tuin), toGim ? "gim" : "icbm"};
     dirs(c, "/boot/home/config/settings");
     if (fromGim || toGim || chance(3)) dirs(c, gimDir());
-    if (fromGim) gimSource(c, fuin);
-    else icbmSource(c, fuin);
+    if (fromGim)
+      gimSource(c, fuin);
+    else
+      icbmSource(c, fuin);
     if (toGim && !(fromGim && fuin == tuin) && chance(2)) {
-      if (chance(8)) c.nodes.push_back({gimList(tuin), 'd', "", 0755, {}});
-      else file(c, gimList(tuin), listText());
+      if (chance(8))
+        c.nodes.push_back({gimList(tuin), 'd', "", 0755, {}});
+      else
+        file(c, gimList(tuin), listText());
     }
     if (!toGim && !(!fromGim && fuin == tuin) && chance(2)) icbmTarget(c, tuin);
     return c;
@@ -90,7 +94,10 @@ class Maker {
   // Text of the UIN field and the nickname, with the bytes the line rules
   // treat specially and some they do not.
   std::string odd(int most) {
-    static const std::string bytes = "0123456789oO- +\t\r\x01\x7f\x80\xe5\xff" "ab%/"s + '\0';
+    static const std::string bytes =
+        "0123456789oO- +\t\r\x01\x7f\x80\xe5\xff"
+        "ab%/"s +
+        '\0';
     std::string text;
     for (int n = pick(most + 1); n > 0; --n) text += byteOf(bytes);
     return text;
@@ -129,8 +136,10 @@ class Maker {
   std::string entryName() {
     static const std::string bytes = "0123456789-+ .ab%\t\x01\x80\xe5\xff";
     std::string name;
-    if (chance(2)) name = uin();
-    else for (int n = pick(10) + 1; n > 0; --n) name += byteOf(bytes);
+    if (chance(2))
+      name = uin();
+    else
+      for (int n = pick(10) + 1; n > 0; --n) name += byteOf(bytes);
     if (chance(12)) name.resize(chance(2) ? 254 : 255, '7');
     if (name == "." || name == "..") name += "x";
     return name;
@@ -140,9 +149,8 @@ class Maker {
     return codes[pick(6)];
   }
   std::map<std::string, std::string> attributes() {
-    static const char* names[] = {"user.haiku.META:nickname", "user.haiku.BECQ:onlinealert",
-                                  "user.haiku.BEOS:TYPE",     "user.haiku.BECQ:authorised",
-                                  "user.haiku.a%%b%\\c",      "user.other"};
+    static const char* names[] = {"user.haiku.META:nickname",   "user.haiku.BECQ:onlinealert", "user.haiku.BEOS:TYPE",
+                                  "user.haiku.BECQ:authorised", "user.haiku.a%%b%\\c",         "user.other"};
     std::map<std::string, std::string> attrs;
     bool longOne = false;  // ext4 holds about 4 KB of them in all
     for (int n = pick(5); n > 0; --n) {
@@ -186,9 +194,12 @@ class Maker {
     for (int entries = pick(4); entries > 0; --entries) {
       std::string path = dir + "/" + uin();
       if (listed(c, path)) continue;
-      if (chance(5)) c.nodes.push_back({path, 'l', "nowhere", 0777, {}});
-      else if (chance(5)) c.nodes.push_back({path, 'd', "", 0755, {}});
-      else c.nodes.push_back({path, 'f', odd(4), 0644, attributes()});
+      if (chance(5))
+        c.nodes.push_back({path, 'l', "nowhere", 0777, {}});
+      else if (chance(5))
+        c.nodes.push_back({path, 'd', "", 0755, {}});
+      else
+        c.nodes.push_back({path, 'f', odd(4), 0644, attributes()});
     }
   }
 

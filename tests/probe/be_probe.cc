@@ -6,7 +6,15 @@
 // Whatever the call needs is opened first; then getppid(2), which nothing
 // else here makes, marks where the call begins, so that the host calls to
 // fail can be counted from there.
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <Path.h>
+#include <StorageDefs.h>
+#include <TypeConstants.h>
 #include <dirent.h>
+#include <fs_attr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,15 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <Directory.h>
-#include <Entry.h>
-#include <File.h>
-#include <Node.h>
-#include <Path.h>
-#include <StorageDefs.h>
-#include <fs_attr.h>
-#include <TypeConstants.h>
 
 #include "platform/system.h"
 

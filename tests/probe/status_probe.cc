@@ -3,11 +3,11 @@
 // line each ("errno status reason"), then the reasons for a status that no
 // errno comes to and for two that stand for no errno. Built on our layer and on Haiku's kits from this
 // one source, so that the two builds' outputs can be compared whole.
+#include <Errors.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
-
-#include <Errors.h>
 
 #include "platform/system.h"
 

@@ -17,10 +17,14 @@ constexpr long maxRuns = 10000;
 std::string settingFor(long n, const AtCall& at) {
   std::string setting = "ROSTERHOP_FAULT=any:" + std::to_string(n);
   switch (at.mode) {
-    case AtCall::Fail: return setting;
-    case AtCall::FailFromThenOn: return setting + ":from";
-    case AtCall::Kill: return setting + ":kill";
-    case AtCall::Signal: return setting + ":" + at.signal;
+    case AtCall::Fail:
+      return setting;
+    case AtCall::FailFromThenOn:
+      return setting + ":from";
+    case AtCall::Kill:
+      return setting + ":kill";
+    case AtCall::Signal:
+      return setting + ":" + at.signal;
   }
   return setting;
 }

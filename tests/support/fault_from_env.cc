@@ -120,16 +120,21 @@ std::string parse(const std::string& text, Setting* setting) {
 int usualErrno(HostCall call) {
   switch (call) {
     case HostCall::Write:
-    case HostCall::SetXattr: return ENOSPC;
+    case HostCall::SetXattr:
+      return ENOSPC;
     case HostCall::Open:
-    case HostCall::Dup: return EMFILE;
+    case HostCall::Dup:
+      return EMFILE;
     case HostCall::Mkdir:
     case HostCall::Rename:
     case HostCall::Link:
-    case HostCall::Unlink: return EACCES;
+    case HostCall::Unlink:
+      return EACCES;
     case HostCall::Chmod:
-    case HostCall::Chown: return EPERM;
-    default: return EIO;
+    case HostCall::Chown:
+      return EPERM;
+    default:
+      return EIO;
   }
 }
 

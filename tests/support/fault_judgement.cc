@@ -1,7 +1,6 @@
 #include "support/fault_judgement.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -89,8 +88,9 @@ void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snaps
 bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun& whole) {
   if (run.status != 1 || run.out != whole.out) return false;
   const std::vector<std::string> lines = linesOf(run.err);
-  const std::regex syncFailure("rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
-                               ": (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+  const std::regex syncFailure(
+      "rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
+      ": (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
   return !lines.empty() && std::regex_match(lines.back(), syncFailure);
 }
 
@@ -228,8 +228,8 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
   }
 
   // A run that stopped before writing leaves the target as it was.
-  bool readFailed = contains(run.out, "Error opening contact list.\n") ||
-                    contains(run.out, "Error reading contact list.\n");
+  bool readFailed =
+      contains(run.out, "Error opening contact list.\n") || contains(run.out, "Error reading contact list.\n");
   if (!faults.outLost && (readFailed || !contains(run.out, "Initialising writing"))) {
     EXPECT_EQ(1, run.status) << "the run stopped before writing, yet reported success";
     EXPECT_TRUE(targetList(before) == targetList(after)) << "the list changed";
@@ -238,8 +238,8 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
 
   if (c.toGim) {
     List is = targetList(after);
-    EXPECT_TRUE(is == targetList(before) || is == targetList(whole.after))
-        << "list neither old nor new:\n" << is.state.data;
+    EXPECT_TRUE(is == targetList(before) || is == targetList(whole.after)) << "list neither old nor new:\n"
+                                                                           << is.state.data;
     if (run.status != 0 && !faults.outLost && !failedOnlyToSync(c, run, whole)) {
       EXPECT_TRUE(contains(run.out, "Error")) << "failure status without a message";
     }

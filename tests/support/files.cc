@@ -140,10 +140,13 @@ std::set<std::string> everyPathIn(const std::string& hostDir) {
   static std::set<std::string>* paths;
   std::set<std::string> found;
   paths = &found;
-  nftw(hostDir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
-    paths->insert(path);
-    return 0;
-  }, 16, FTW_PHYS);
+  nftw(
+      hostDir.c_str(),
+      [](const char* path, const struct stat*, int, struct FTW*) {
+        paths->insert(path);
+        return 0;
+      },
+      16, FTW_PHYS);
   return found;
 }
 

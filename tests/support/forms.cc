@@ -49,12 +49,12 @@ struct Random {
   size_t below(size_t n) { return static_cast<size_t>(next() % n); }
 };
 
-const char* const givenNames[] = {
-    "Alice", "Bob", "Carol", "Dave", "Eve", "Mallory", "Trent", "Peggy", "Victor", "Walter",
-    "Zoë", "Jürgen", "Søren", "Françoise", "José", "Ægir", "Łukasz", "Ярослав", "Анна",
-    "Δημήτρης", "李雷", "韩梅梅", "さくら", "민준", "Ömer", "Nguyễn", "Þóra", "Chloé"};
-const char* const decorations[] = {"", "", "", " (work)", "_be", " ☺", "2000", " — home",
-                                   "!!", " von Köln", "-san", "xX", " 🐧"};
+const char* const givenNames[] = {"Alice",  "Bob",    "Carol",  "Dave",    "Eve",    "Mallory",  "Trent",
+                                  "Peggy",  "Victor", "Walter", "Zoë",     "Jürgen", "Søren",    "Françoise",
+                                  "José",   "Ægir",   "Łukasz", "Ярослав", "Анна",   "Δημήτρης", "李雷",
+                                  "韩梅梅", "さくら", "민준",   "Ömer",    "Nguyễn", "Þóra",     "Chloé"};
+const char* const decorations[] = {"",        "",   "",          " (work)", "_be", " ☺", "2000",
+                                   " — home", "!!", " von Köln", "-san",    "xX",  " 🐧"};
 
 }  // namespace
 
@@ -108,9 +108,12 @@ std::string xattrOf(const std::string& name) {
   // Written out here rather than taken from the tool: "%" as "%%", "/" as "%\".
   std::string xattr = "user.haiku.";
   for (char c : name) {
-    if (c == '%') xattr += "%%";
-    else if (c == '/') xattr += "%\\";
-    else xattr += c;
+    if (c == '%')
+      xattr += "%%";
+    else if (c == '/')
+      xattr += "%\\";
+    else
+      xattr += c;
   }
   return xattr;
 }
@@ -157,7 +160,7 @@ Attrs writtenAttrs(const std::string& nickname, bool alert) {
 }
 
 void writeSourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
-                   std::string (*nameOf)(size_t index, const Contact& contact)) {
+                     std::string (*nameOf)(size_t index, const Contact& contact)) {
   root.makeDirs(gimDir());
   if (fromGim) {
     root.writeFile(gimList(1), gimListText(contacts));

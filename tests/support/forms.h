@@ -66,12 +66,12 @@ Attrs writtenAttrs(const std::string& nickname, bool alert);
 // either way. A person file is named by nameOf (the index is the contact's
 // place in the list), or by its UIN when nameOf is null.
 void writeSourceList(const TempRoot& root, bool fromGim, const std::vector<Contact>& contacts,
-                   std::string (*nameOf)(size_t index, const Contact& contact) = nullptr);
+                     std::string (*nameOf)(size_t index, const Contact& contact) = nullptr);
 
 // Creates a person file at a BeOS path holding data, with exactly these
 // raw attributes.
 void makePerson(const TempRoot& root, const std::string& beosPath, const Attrs& attrs = {},
-               const std::string& data = "");
+                const std::string& data = "");
 
 // One host file or directory entry: its data and every extended attribute,
 // typed attribute or not.

@@ -57,8 +57,9 @@ std::vector<std::string> buildCommand(const std::vector<std::string>& args, cons
                                       const std::vector<std::string>& under) {
   std::vector<std::string> argv;
   if (build.rootAtBoot)
-    argv = {hostProgram("unshare"), "-m", "/bin/sh", "-c",
-            "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"", hostProgram("mount")};
+    argv = {
+        hostProgram("unshare"), "-m", "/bin/sh", "-c", "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"",
+        hostProgram("mount")};
   if (!under.empty()) argv.push_back(hostProgram(under[0]));
   argv.insert(argv.end(), under.begin() + (under.empty() ? 0 : 1), under.end());
   argv.push_back(build.binary);
@@ -66,8 +67,7 @@ std::vector<std::string> buildCommand(const std::vector<std::string>& args, cons
   return argv;
 }
 
-BootBinding::BootBinding(const std::string& root, const ToolBuild& build)
-    : root_(root), bind_(build.rootAtBoot) {
+BootBinding::BootBinding(const std::string& root, const ToolBuild& build) : root_(root), bind_(build.rootAtBoot) {
   if (bind_) made_ = mkdir((root_ + "/boot").c_str(), 0755) == 0;
 }
 

@@ -36,14 +36,16 @@ inline const char* whatKitRunsLack() {
 // The exit status of a test process skipped whole (CTest's SKIP_RETURN_CODE).
 constexpr int kSkippedWhole = 77;
 
-#define NEEDS(have, what)                                                 \
-  if (have) {                                                             \
-  } else if (skipsAreFailures())                                          \
-    FAIL() << "needs " << what << ", and ROSTERHOP_NO_SKIPS=1 is set";    \
-  else                                                                    \
+#define NEEDS(have, what)                                              \
+  if (have) {                                                          \
+  } else if (skipsAreFailures())                                       \
+    FAIL() << "needs " << what << ", and ROSTERHOP_NO_SKIPS=1 is set"; \
+  else                                                                 \
     GTEST_SKIP() << "needs " << what
 
 #define NEEDS_ROOT(why) NEEDS(geteuid() == 0, "root: " why)
-#define NEEDS_STRACE() \
-  NEEDS(straceRuns(), "strace (Debian's strace package), which fails the tool's host calls: none, or it may not trace")
+#define NEEDS_STRACE()                                                                              \
+  NEEDS(straceRuns(),                                                                               \
+        "strace (Debian's strace package), which fails the tool's host calls: none, or it may not " \
+        "trace")
 #define NEEDS_KIT_RUNS() NEEDS(!whatKitRunsLack(), whatKitRunsLack())

@@ -4,8 +4,8 @@
 
 std::string gimReading(int fuin, int contacts) {
   std::string n = std::to_string(contacts), uin = std::to_string(fuin);
-  return "Grabbing Gim-ICQ List for " + uin + "\nReading list" + std::string(contacts, '.') +
-         " Done\n\nRead " + n + " contacts from Gim-ICQ : " + uin + "\n\n\n";
+  return "Grabbing Gim-ICQ List for " + uin + "\nReading list" + std::string(contacts, '.') + " Done\n\nRead " + n +
+         " contacts from Gim-ICQ : " + uin + "\n\n\n";
 }
 
 std::string gimWriterStart(int tuin) {
@@ -22,16 +22,15 @@ std::string icbmReaderStart(int fuin) {
 }
 
 std::string icbmReading(int fuin, const std::string& progress, int read, int counted) {
-  return icbmReaderStart(fuin) + "\nReading contact list" + progress + " Done\nRead " + std::to_string(read) +
-         "/" + std::to_string(counted) + " contacts\n\n";
+  return icbmReaderStart(fuin) + "\nReading contact list" + progress + " Done\nRead " + std::to_string(read) + "/" +
+         std::to_string(counted) + " contacts\n\n";
 }
 
 std::string icbmWriterStart(int tuin) {
   return "Initialising writing of ICBM list for " + std::to_string(tuin) + "\n\nWriting contact list";
 }
 
-std::string icbmWriting(int tuin, const std::string& directoryMessages, const std::string& progress,
-                        int wrote) {
+std::string icbmWriting(int tuin, const std::string& directoryMessages, const std::string& progress, int wrote) {
   std::string out = icbmWriterStart(tuin) + "Okay!\n" + directoryMessages + progress + " Done\nWrote " +
                     std::to_string(wrote) + " contacts\n";
   if (wrote > 100)

@@ -17,8 +17,7 @@ std::string icbmReading(int fuin, const std::string& progress, int read, int cou
 // What the ICBM writer prints before it makes the directories, and all it
 // prints.
 std::string icbmWriterStart(int tuin);
-std::string icbmWriting(int tuin, const std::string& directoryMessages, const std::string& progress,
-                        int wrote);
+std::string icbmWriting(int tuin, const std::string& directoryMessages, const std::string& progress, int wrote);
 // The directory messages of a writer that created both directories, and of
 // one that found both there.
 std::string bothCreated(int tuin);

@@ -12,11 +12,11 @@
 #include <vector>
 
 struct ProcessRun {
-  std::string out;  // standard output, whole
-  std::string err;  // standard error, whole
-  int status;       // exit status, or 128 + the signal that ended it
-  double seconds;   // from release to reaping
-  long peakKib;     // the child's peak resident size
+  std::string out;     // standard output, whole
+  std::string err;     // standard error, whole
+  int status;          // exit status, or 128 + the signal that ended it
+  double seconds;      // from release to reaping
+  long peakKib;        // the child's peak resident size
   double userSeconds;  // the child's user CPU
 };
 

@@ -15,9 +15,8 @@ std::vector<std::string> toolCommand(const std::vector<std::string>& args, const
   return buildCommand(args, build, under);
 }
 
-ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
-                const std::vector<std::string>& env, const ToolBuild& build,
-                const std::vector<std::string>& under) {
+ToolRun runTool(const std::vector<std::string>& args, const std::string& root, const std::vector<std::string>& env,
+                const ToolBuild& build, const std::vector<std::string>& under) {
   BootBinding boot(root, build);
   ToolRun run = runProcess(buildCommand(args, build, under), root, env);
   run.err = boot.outside(run.err);

@@ -16,9 +16,8 @@ std::vector<std::string> toolCommand(const std::vector<std::string>& args, const
 
 // Runs the build with args under the BeOS root root; env holds further
 // NAME=value settings, under a program to run the tool by (buildCommand).
-ToolRun runTool(const std::vector<std::string>& args, const std::string& root,
-                const std::vector<std::string>& env = {}, const ToolBuild& build = ROSTERHOP_BINARY,
-                const std::vector<std::string>& under = {});
+ToolRun runTool(const std::vector<std::string>& args, const std::string& root, const std::vector<std::string>& env = {},
+                const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {});
 
 // strace over the tool's run, one system call made to fail as injection
 // says ("flock:error=ENOLCK"): a program to run the tool by, on either

@@ -1,13 +1,12 @@
 // Directories: reading their entries and creating new ones.
 #pragma once
 
+#include <Node.h>
 #include <dirent.h>
 #include <limits.h>
 
 #include <memory>
 #include <string>
-
-#include <Node.h>
 
 class BDirectory : public BNode {
  public:

@@ -1,9 +1,9 @@
 // Entries: a path in the file system, whether or not anything is there yet.
 #pragma once
 
-#include <string>
-
 #include <Statable.h>
+
+#include <string>
 
 class BDirectory;
 class BPath;

@@ -4,9 +4,9 @@
 // layer resolves it within the host directory named by ROSTERHOP_ROOT.
 #pragma once
 
-#include <vector>
-
 #include <Statable.h>
+
+#include <vector>
 
 class BDirectory;
 struct attr_info;
@@ -40,8 +40,7 @@ class BNode : public BStatable {
   // offset NUL bytes: the number of bytes written, or a negative status:
   // B_BAD_VALUE when offset and length reach past 40,960 bytes, B_FILE_ERROR
   // when no node is open.
-  ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-                    size_t length);
+  ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length);
   // Copies at most length bytes of the attribute's data, from offset on,
   // into buffer, whatever type the attribute has: the number of bytes
   // copied, or a negative status with the buffer untouched:
@@ -49,8 +48,7 @@ class BNode : public BStatable {
   // offset past the end of its data or for offset and length past 40,960
   // bytes, the host's ERANGE for data longer than that, B_FILE_ERROR when no
   // node is open.
-  ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-                   size_t length) const;
+  ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer, size_t length) const;
   // The attribute's type and data size; B_ENTRY_NOT_FOUND when there is no
   // such attribute, and the same statuses as ReadAttr for data too long and
   // when no node is open.

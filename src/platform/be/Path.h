@@ -1,9 +1,9 @@
 // Paths: an absolute BeOS path held as a string, with its leaf and its parent.
 #pragma once
 
-#include <string>
-
 #include <SupportDefs.h>
+
+#include <string>
 
 class BEntry;
 

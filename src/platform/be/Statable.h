@@ -2,10 +2,9 @@
 // symbolic link not followed).
 #pragma once
 
+#include <SupportDefs.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-
-#include <SupportDefs.h>
 
 class BStatable {
  public:

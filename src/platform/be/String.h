@@ -12,9 +12,8 @@
 // memory that cannot be had.
 #pragma once
 
-#include <string.h>
-
 #include <SupportDefs.h>
+#include <string.h>
 
 class BString {
  public:

@@ -1,14 +1,13 @@
 // On Haiku a BeOS path is a host path, and a status is an errno.
 #include "platform/system.h"
 
+#include <Errors.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <Errors.h>
 #ifdef HAIKU_HOST_PLATFORM_LINUX
 #include <sys/xattr.h>
 #else

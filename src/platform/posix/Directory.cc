@@ -1,6 +1,5 @@
 // Directories: reading their entries and creating new ones.
 #include <Directory.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // Entries: a BeOS path, whether or not anything is there yet.
+#include <Directory.h>
 #include <Entry.h>
-
+#include <Path.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,14 +10,12 @@
 #include <string>
 #include <utility>
 
-#include <Directory.h>
-#include <Path.h>
 #include "platform/posix/host.h"
 
 using platform::EntryDirectory;
 using platform::hostCall;
-using platform::hostStatus;
 using platform::HostCall;
+using platform::hostStatus;
 using platform::statusFromErrno;
 
 namespace {
@@ -27,7 +26,9 @@ constexpr size_t maxNameLength = 255;
 const char* leafOf(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
 
 // The path of the entry called name in the directory dir.
-std::string pathInDirectory(const std::string& dir, const std::string& name) { return (dir == "/" ? "" : dir) + "/" + name; }
+std::string pathInDirectory(const std::string& dir, const std::string& name) {
+  return (dir == "/" ? "" : dir) + "/" + name;
+}
 
 // Makes one host call of kind on the entry at path, by its name in its
 // open directory; when entryStatus is not B_OK, no call is made and that
@@ -140,7 +141,7 @@ status_t BEntry::GetStat(struct stat* st) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!st) return B_BAD_VALUE;
   return callOnEntry(B_OK, path_, HostCall::Stat,
-                 [&](int dir, const char* name) { return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
+                     [&](int dir, const char* name) { return fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW); });
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {
@@ -199,12 +200,12 @@ status_t BEntry::Remove() {
 // itself. An entry that is not set gives B_FILE_ERROR, as Haiku's does.
 status_t BEntry::ChangeOwner(uid_t owner, gid_t group) {
   return callOnEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chown,
-                 [&](int dir, const char* name) { return fchownat(dir, name, owner, group, AT_SYMLINK_NOFOLLOW); });
+                     [&](int dir, const char* name) { return fchownat(dir, name, owner, group, AT_SYMLINK_NOFOLLOW); });
 }
 
 // A symbolic link's own bits cannot change on Linux, and the host's
 // failure is returned.
 status_t BEntry::ChangePermissions(mode_t permissions) {
   return callOnEntry(status_ == B_OK ? B_OK : B_FILE_ERROR, path_, HostCall::Chmod,
-                 [&](int dir, const char* name) { return fchmodat(dir, name, permissions, AT_SYMLINK_NOFOLLOW); });
+                     [&](int dir, const char* name) { return fchmodat(dir, name, permissions, AT_SYMLINK_NOFOLLOW); });
 }

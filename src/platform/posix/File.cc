@@ -1,6 +1,5 @@
 // Files: open modes, reading and writing at the current position.
 #include <File.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,8 +43,7 @@ ssize_t BFile::Read(void* buffer, size_t size) {
 // asked.
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (fd_ < 0) return status_;
-  ssize_t put = hostCall(HostCall::Write, fd_, [&](bool shortened) {
-    return write(fd_, buffer, shortened && size > 1 ? size / 2 : size);
-  });
+  ssize_t put = hostCall(HostCall::Write, fd_,
+                         [&](bool shortened) { return write(fd_, buffer, shortened && size > 1 ? size / 2 : size); });
   return put < 0 ? statusFromErrno(errno) : put;
 }

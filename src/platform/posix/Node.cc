@@ -1,6 +1,6 @@
 // Nodes: opening, closing, stat, sync, permissions and ownership.
+#include <Directory.h>
 #include <Node.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include <Directory.h>
 #include "platform/posix/host.h"
 
 using platform::hostCall;
-using platform::hostStatus;
 using platform::HostCall;
+using platform::hostStatus;
 using platform::statusFromErrno;
 
 namespace {

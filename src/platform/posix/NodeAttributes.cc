@@ -7,7 +7,8 @@
 // attribute and 10,240 bytes in the host's list of a node's extended
 // attribute names.
 #include <Node.h>
-
+#include <StorageDefs.h>
+#include <fs_attr.h>
 #include <linux/limits.h>
 #include <sys/xattr.h>
 
@@ -15,8 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#include <StorageDefs.h>
-#include <fs_attr.h>
 #include "platform/posix/host.h"
 
 using platform::hostCall;
@@ -74,9 +73,8 @@ status_t readXattrValue(int fd, bool link, const char* name, XattrValue* value) 
   if (link) return B_ENTRY_NOT_FOUND;
   XattrName xattr(name);
   if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
-  ssize_t got = hostCall(HostCall::GetXattr, fd, [&] {
-    return fgetxattr(fd, xattr.c_str(), value->small, sizeof value->small);
-  });
+  ssize_t got =
+      hostCall(HostCall::GetXattr, fd, [&] { return fgetxattr(fd, xattr.c_str(), value->small, sizeof value->small); });
   // The value may grow between the size query and the read; the size is
   // then asked for again.
   while (got < 0 && errno == ERANGE) {
@@ -86,9 +84,8 @@ status_t readXattrValue(int fd, bool link, const char* name, XattrValue* value) 
     // Never 0 bytes: a read into an empty buffer would only return the size
     // again.
     value->large.resize(std::max<size_t>(static_cast<size_t>(size), 1));
-    got = hostCall(HostCall::GetXattr, fd, [&] {
-      return fgetxattr(fd, xattr.c_str(), value->large.data(), value->large.size());
-    });
+    got = hostCall(HostCall::GetXattr, fd,
+                   [&] { return fgetxattr(fd, xattr.c_str(), value->large.data(), value->large.size()); });
     if (got >= 0) value->bytes = value->large.data();
   }
   // A missing attribute is distinguished from a failed read, as Haiku does.
@@ -128,11 +125,9 @@ bool beosAttributeName(const char* xattr, char* name) {
 // As Haiku's: an offset past the end of the data is invalid, and so is a
 // read that would reach past the most an attribute holds, whatever the
 // attribute's size.
-ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
-                        size_t length) const {
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const {
   if (fd_ < 0) return B_FILE_ERROR;
-  if (!name || !buffer || offset < 0 || length > maxDataBytes ||
-      static_cast<uint64_t>(offset) > maxDataBytes - length)
+  if (!name || !buffer || offset < 0 || length > maxDataBytes || static_cast<uint64_t>(offset) > maxDataBytes - length)
     return B_BAD_VALUE;
   XattrValue value;
   status_t status = readXattrValue(fd_, link_, name, &value);
@@ -144,11 +139,9 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   return static_cast<ssize_t>(count);
 }
 
-ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-                         size_t length) {
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length) {
   if (fd_ < 0) return B_FILE_ERROR;
-  if (!name || !buffer || offset < 0 || length > maxDataBytes ||
-      static_cast<uint64_t>(offset) > maxDataBytes - length)
+  if (!name || !buffer || offset < 0 || length > maxDataBytes || static_cast<uint64_t>(offset) > maxDataBytes - length)
     return B_BAD_VALUE;
   if (link_) return statusFromErrno(EPERM);
   XattrName xattr(name);
@@ -166,9 +159,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   std::memcpy(value, &type, typeBytes);
   std::memset(value + typeBytes, 0, static_cast<size_t>(offset));
   if (length > 0) std::memcpy(value + typeBytes + offset, buffer, length);
-  status_t status = platform::hostStatus(HostCall::SetXattr, fd_, [&] {
-    return fsetxattr(fd_, xattr.c_str(), value, size, 0);
-  });
+  status_t status =
+      platform::hostStatus(HostCall::SetXattr, fd_, [&] { return fsetxattr(fd_, xattr.c_str(), value, size, 0); });
   return status == B_OK ? static_cast<ssize_t>(length) : status;
 }
 
@@ -194,8 +186,8 @@ status_t BNode::GetNextAttrName(char* buffer) {
     attrNames_.clear();
     if (!link_) {
       attrNames_.resize(maxListingBytes);
-      ssize_t got = hostCall(HostCall::ListXattr, fd_,
-                             [&] { return flistxattr(fd_, attrNames_.data(), attrNames_.size()); });
+      ssize_t got =
+          hostCall(HostCall::ListXattr, fd_, [&] { return flistxattr(fd_, attrNames_.data(), attrNames_.size()); });
       if (got < 0) {
         status_t status = statusFromErrno(errno);
         attrNames_.clear();

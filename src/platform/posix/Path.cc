@@ -1,11 +1,10 @@
 // Paths: strings, normalized where the path asks for it.
+#include <Entry.h>
 #include <Path.h>
+#include <StorageDefs.h>
 
 #include <string>
 #include <utility>
-
-#include <Entry.h>
-#include <StorageDefs.h>
 
 namespace {
 

@@ -1,7 +1,6 @@
 // BStatable: what a node or an entry reports from its stat, and changes
 // of its owner and permission bits.
 #include <Statable.h>
-
 #include <sys/stat.h>
 
 namespace {

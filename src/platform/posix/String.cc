@@ -1,5 +1,4 @@
 #include <String.h>
-
 #include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -23,7 +22,7 @@ constexpr size_t chunkSize = 256 * 1024;
 
 struct Pool {
   void* released[largestPooled / grain + 1];  // per size, linked through the blocks
-  char* next;                                // the unused rest of the newest chunk
+  char* next;                                 // the unused rest of the newest chunk
   char* end;
   // The newest chunk, which begins with a pointer to the one before: every
   // chunk stays reachable, so that a leak checker reports none as a leak.

@@ -9,27 +9,27 @@ namespace platform {
 
 // Every kind of host call the layer makes.
 enum class HostCall {
-  Open,        // openat(2), openat2(2)
-  Close,       // close(2)
-  Read,        // read(2)
-  Write,       // write(2)
-  Fsync,       // fsync(2)
-  Stat,        // fstat(2), fstatat(2)
-  ReadLink,    // readlink(2) of /proc/self/fd
-  Rename,      // renameat2(2)
-  Link,        // linkat(2)
-  Unlink,      // unlinkat(2)
-  Mkdir,       // mkdirat(2)
-  ReadDir,     // reading the next directory entry
-  GetXattr,    // fgetxattr(2)
-  ListXattr,   // flistxattr(2)
-  SetXattr,    // fsetxattr(2)
-  RemoveXattr, // fremovexattr(2)
-  Chmod,       // fchmod(2), fchmodat(2)
-  Chown,       // fchownat(2)
-  Lock,        // flock(2)
-  Syncfs,      // syncfs(2)
-  Dup,         // dup(2)
+  Open,         // openat(2), openat2(2)
+  Close,        // close(2)
+  Read,         // read(2)
+  Write,        // write(2)
+  Fsync,        // fsync(2)
+  Stat,         // fstat(2), fstatat(2)
+  ReadLink,     // readlink(2) of /proc/self/fd
+  Rename,       // renameat2(2)
+  Link,         // linkat(2)
+  Unlink,       // unlinkat(2)
+  Mkdir,        // mkdirat(2)
+  ReadDir,      // reading the next directory entry
+  GetXattr,     // fgetxattr(2)
+  ListXattr,    // flistxattr(2)
+  SetXattr,     // fsetxattr(2)
+  RemoveXattr,  // fremovexattr(2)
+  Chmod,        // fchmod(2), fchmodat(2)
+  Chown,        // fchownat(2)
+  Lock,         // flock(2)
+  Syncfs,       // syncfs(2)
+  Dup,          // dup(2)
 };
 
 // What a host call works on: a path (a BeOS path, or a name within an open

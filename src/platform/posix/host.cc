@@ -115,7 +115,8 @@ status_t pathOfDescriptor(int fd, std::string* beosPath) {
   if (status != B_OK) return status;
   // A root that is the host's "/" under another name adds no prefix.
   if (rootPath == "/") rootPath.clear();
-  if (path.compare(0, rootPath.size(), rootPath) != 0 || (path.size() > rootPath.size() && path[rootPath.size()] != '/'))
+  if (path.compare(0, rootPath.size(), rootPath) != 0 ||
+      (path.size() > rootPath.size() && path[rootPath.size()] != '/'))
     return B_ENTRY_NOT_FOUND;
   *beosPath = path.size() == rootPath.size() ? "/" : path.substr(rootPath.size());
   return B_OK;

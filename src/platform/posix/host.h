@@ -2,11 +2,12 @@
 // the single way every host call is made.
 #pragma once
 
+#include <Errors.h>
+
 #include <cerrno>
 #include <string>
 #include <type_traits>
 
-#include <Errors.h>
 #include "platform/posix/fault.h"
 
 namespace platform {
