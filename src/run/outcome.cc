@@ -13,7 +13,8 @@ Outcome failedWith(const char* message, const Failure& failure) {
 
 void reportFailure(const Failure& failure) {
   std::string line = "rosterhop: " + platform::hostPathOf(failure.path.String()) + ": ";
+  if (failure.step) line += std::string(failure.step) + ": ";
   if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
-  line += platform::reasonOf(failure.status) + "\n";
+  line += (failure.reason ? std::string(failure.reason) : platform::reasonOf(failure.status)) + "\n";
   std::fputs(line.c_str(), stderr);
 }

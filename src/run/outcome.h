@@ -6,8 +6,10 @@
 #include <SupportDefs.h>
 
 // What failed: the BeOS path concerned, the system's status for it and,
-// where one attribute of the file failed, that attribute's name. A status of
-// B_OK is no failure.
+// where one attribute of the file failed, that attribute's name. Where the
+// system's reason would mislead, reason says in the tool's words what was
+// found instead; step names the part of the work that failed ("sync") where
+// the path alone would not tell it. A status of B_OK is no failure.
 struct Failure {
   Failure() = default;
   Failure(const BString& path, status_t status, const BString& attribute = BString())
@@ -16,6 +18,8 @@ struct Failure {
   BString path;
   status_t status = B_OK;
   BString attribute;
+  const char* reason = nullptr;
+  const char* step = nullptr;
 
   explicit operator bool() const { return status != B_OK; }
 };
@@ -43,7 +47,8 @@ struct [[nodiscard]] Outcome {
 Outcome failedWith(const char* message, const Failure& failure);
 
 // Writes "rosterhop: ", the host path of the failure's path, ": ", then
-// "attribute NAME: " where an attribute failed, and the system's reason for
-// its status, as one line on standard error.
+// the step and ": " where one is named, "attribute NAME: " where an
+// attribute failed, and the reason (the system's for its status, unless the
+// failure has one of its own), as one line on standard error.
 void reportFailure(const Failure& failure);
 inline void reportFailure(const char* beosPath, status_t status) { reportFailure({beosPath, status}); }
