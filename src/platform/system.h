@@ -63,9 +63,11 @@ status_t syncVolume(BNode& node);
 // Copies the POSIX access ACL of from (who besides its owner, group and
 // others may read and write it) to to, through descriptors of their own:
 // where from has none, to is left with none either, whatever default ACL
-// its directory gave it. B_OK also where the volume keeps no ACLs, as on
-// Haiku; otherwise the status of the failure.
-status_t copyAccessAcl(BNode& from, BNode& to);
+// its directory gave it. Without ownGroup, to's owning group is not from's,
+// and its entry in the copy gives nothing; the named entries and the mask
+// stay. *copied tells whether from had one. B_OK also where the volume keeps
+// no ACLs, as on Haiku; otherwise the status of the failure.
+status_t copyAccessAcl(BNode& from, BNode& to, bool ownGroup, bool* copied);
 
 // Whether the volume that holds beosPath keeps attributes: B_OK,
 // B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or
