@@ -1,9 +1,14 @@
-// Who may open what the tool makes, as another user sees it: a group that
-// cannot be kept gets nothing.
+// Who may open what the tool makes, as another user sees it: no file the run
+// makes is open to more than it ends with, not even for a moment; and a group
+// that cannot be kept gets nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
 
 #include "support/files.h"
@@ -21,10 +26,79 @@ const std::string accessAcl = "system.posix_acl_access";
 constexpr gid_t oldGroup = 54321;
 constexpr gid_t directoryGroup = 54322;
 
-// A user whom ACLs name; and the user who runs the tool where root would be
-// let do what the user may not.
+// The user who watches, and whom ACLs name; and the user who runs the tool
+// where root would be let do what the user may not.
 OtherUser watcher() { return otherUser("rosterhop-watcher"); }
 OtherUser runner() { return otherUser("rosterhop-runner"); }
+
+// setfacl with these options on a host path.
+void setAcl(const std::string& options, const std::string& hostPath) {
+  const std::string command = "setfacl " + options + " '" + hostPath + "'";
+  ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+// The calls after a create that would give another user's open its chance,
+// each made to wait 20 ms.
+const std::vector<std::string> slowed = straceInjecting(
+    "flock,fstat,fgetxattr,flistxattr,fsetxattr,fremovexattr,fchown,fchmod,write,fsync:delay_enter=20000");
+
+// The run's lock, which is no secret: ".rosterhop-PID-N" and nothing after.
+bool isLock(const std::string& name) {
+  return name.rfind(".rosterhop-", 0) == 0 && std::count(name.begin(), name.end(), '-') == 2;
+}
+
+// A watcher that may open a file in the directory opens each new file the run
+// makes there while the calls after its create are slowed; a file beside
+// them that it may open shows that it reached the directory at all.
+TEST(AccessTest, NoNewFileIsOpenToAnotherUserEvenForAMoment) {
+  NEEDS_ROOT("only root may watch as another user");
+  NEEDS_STRACE();
+  const OtherUser user = watcher();
+  const std::string named = "u:" + std::to_string(user.uid) + ":rw";
+  struct Row {
+    const char* name;
+    bool toGim;
+    std::string watchedAcl;  // the watched directory's default ACL
+  } rows[] = {
+      {"a private list where others may read new files", true, "u::rwx,g::rx,o::rx"},
+      {"a private list where the watcher may write new files", true, "u::rwx," + named + ",g::-,o::-"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    ASSERT_EQ(0, chmod(root.dir().c_str(), 0755));
+    root.writeFile(gimList(1), "o1\tAlice\nO2\tBob\n");
+    std::string watched;
+    if (row.toGim) {
+      root.writeFile(gimList(2), "O9\tOld\n");
+      ASSERT_EQ(0, chmod(root.host(gimList(2)).c_str(), 0600));
+      watched = root.host(gimDir());
+    } else {
+      // The person files end private: so they are made.
+      root.makeDirs(contactsDir(2));
+      setAcl("-d -m u::rwx,g::-,o::-", root.host(contactsDir(2)));
+      watched = root.host(settingsDir(2));
+    }
+    setAcl("-d -m " + row.watchedAcl, watched);
+    writeWhole(watched + "/public", "anyone may read this");
+    ASSERT_EQ(0, chmod((watched + "/public").c_str(), 0644));
+    const std::set<std::string> before = entriesOf(watched);
+
+    DirectoryWatcher watching(user, watched);
+    ToolRun run =
+        runTool({"1", "gim", "to", "2", row.toGim ? "gim" : "icbm"}, root.dir(), {}, ROSTERHOP_BINARY, slowed);
+    const std::set<std::string> opened = watching.stop();
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(1u, opened.count("public")) << "the watcher never reached the directory";
+    for (const std::string& name : opened)
+      EXPECT_TRUE(before.count(name) || isLock(name)) << "the watcher opened " << name;
+    if (row.toGim) {
+      EXPECT_EQ(0600u, permissionsOf(root.host(gimList(2))));
+    } else {
+      EXPECT_EQ(0600u, permissionsOf(root.host(contactsDir(2) + "/1")));
+    }
+  }
+}
 
 // The old list's raw ACL after a replace, or "" without one.
 std::string accessAclOf(const std::string& hostPath) {

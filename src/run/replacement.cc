@@ -78,11 +78,12 @@ Failure FileReplacement::Open(const BString& path) {
   // failure to open it or to make the file there is the directory's.
   status_t status = files_.Open(directory_, leaf_.String());
   // The new file is never open to more than the old one, not even for a
-  // moment: it is made with no group or other bits, and takes the old file's
-  // ACL and then its bits only once made. It is writable by its owner until
-  // the old file's attributes are copied: attributes of a file whose bits
-  // forbid writing cannot be written, even through a descriptor open for
-  // writing. Without an old file it gets the usual bits of a new file.
+  // moment: it is made with no group or other bits, which no default ACL of
+  // the directory adds to, and takes the old file's owner, ACL and then bits
+  // only once made. It is writable by its owner until the old file's
+  // attributes are copied: attributes of a file whose bits forbid writing
+  // cannot be written, even through a descriptor open for writing. Without
+  // an old file it gets what the directory gives a new file.
   const mode_t maskedBits = old_.exists ? S_IRWXG | S_IRWXO | (S_IRUSR & ~old_.permissions) : 0;
   if (status == B_OK) status = files_.Start(made_, maskedBits);
   if (status != B_OK) return {directory_, status};

@@ -29,15 +29,17 @@ size_t tagAt(const char* name) {
   return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
 
-// Creates leaf in dir exclusively, under a umask that masks maskedBits too:
-// the Be API takes no mode for a new file.
+// Creates leaf in dir exclusively, with maskedBits masked: the Be API takes
+// no mode for a new file.
 status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t maskedBits) {
-  const mode_t previous = maskedBits ? umask(maskedBits) : 0;
-  if (maskedBits) umask(previous | maskedBits);
-  status_t status = file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  if (maskedBits) umask(previous);
-  return status;
+  platform::CreationMask mask(maskedBits);
+  return file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 }
+
+// The bits masked for a file made where its directory would give it more
+// than the mode (a default ACL, another group), until it has what it is to
+// have.
+constexpr mode_t groupAndOther = S_IRWXG | S_IRWXO;
 
 }  // namespace
 
@@ -102,10 +104,15 @@ void RunFile::Remove() {
 status_t RunFiles::Open(const BString& dirPath, const char* replaced) {
   dirPath_ = dirPath;
   if (replaced) prefix_ << "." << replaced;
-  return dir_.SetTo(dirPath.String());
+  status_t status = dir_.SetTo(dirPath.String());
+  if (status == B_OK) status = defaults_.Read(dir_);
+  return status;
 }
 
 status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
+  // Where the caller masks no bits, the file gets what the directory gives.
+  const bool given = maskedBits == 0 && defaults_.Widen();
+  if (defaults_.Widen()) maskedBits |= groupAndOther;
   for (int attempt = 0; attempt < tagTries; ++attempt) {
     tag_.SetTo(tagStart);
     tag_ << static_cast<int>(getpid()) << "-" << attempt;
@@ -113,9 +120,11 @@ status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
     leaf << tag_;
     status_t status = first.Make(dir_, dirPath_, leaf.String(), maskedBits);
     if (status == B_OK) status = first.Lock();
+    const bool locked = status == B_OK;
+    if ((locked || status == B_NOT_SUPPORTED) && given) status = defaults_.GiveTo(first.File());
     if (status == B_NOT_SUPPORTED) return B_OK;
     if (status == B_OK) {
-      ClearLeftovers();
+      if (locked) ClearLeftovers();
       return B_OK;
     }
     if (status != B_FILE_EXISTS) {
@@ -131,7 +140,10 @@ status_t RunFiles::Make(RunFile& file, const char* name) {
   if (tag_.Length() == 0) return B_NO_INIT;
   BString leaf(tag_);
   leaf << "-" << name;
-  return file.Make(dir_, dirPath_, leaf.String());
+  const bool widen = defaults_.Widen();
+  status_t status = file.Make(dir_, dirPath_, leaf.String(), widen ? groupAndOther : 0);
+  if (status == B_OK && widen) status = defaults_.GiveTo(file.File());
+  return status;
 }
 
 size_t RunFiles::LockLength(const char* name) const {

@@ -73,19 +73,25 @@ class RunFiles {
  public:
   // Opens the directory at dirPath for the run's files: with replaced, the
   // new file that is to replace that leaf; without, the run's lock and the
-  // hidden files it covers. Returns the directory's InitCheck().
+  // hidden files it covers. Reads what the directory gives a new file once.
+  // Returns the directory's InitCheck(), or the status of that read.
   status_t Open(const BString& dirPath, const char* replaced = nullptr);
 
   BDirectory& Directory() { return dir_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with none of the bits in maskedBits, and locks it; then
-  // clears what killed runs left in the directory. B_OK, also where the file
-  // system has no locks (nothing is then cleared, since a live run's files
-  // cannot be told from a dead one's); or the status of what failed.
+  // clears what killed runs left in the directory. Where the directory gives
+  // its files a default ACL or another group, the file is made with nothing
+  // for group and other, and then, unless the caller masks bits to give them
+  // itself, given what the directory gives. B_OK, also where the file system
+  // has no locks (nothing is then cleared, since a live run's files cannot be
+  // told from a dead one's); or the status of what failed.
   status_t Start(RunFile& first, mode_t maskedBits = 0);
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
-  // RunFile::Make says, without a lock of its own.
+  // RunFile::Make says, without a lock of its own. Where the directory gives
+  // a default ACL or another group, it is made with nothing for group and
+  // other and then given what the directory gives.
   status_t Make(RunFile& file, const char* name);
 
  private:
@@ -103,6 +109,7 @@ class RunFiles {
   size_t LockLength(const char* name) const;
 
   BDirectory dir_;
+  platform::DirectoryDefaults defaults_;  // what dir_ gives a new file
   BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
