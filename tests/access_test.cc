@@ -1,6 +1,7 @@
 // Who may open what the tool makes, as another user sees it: no file the run
-// makes is open to more than it ends with, not even for a moment; and a group
-// that cannot be kept gets nothing.
+// makes is open to more than it ends with, not even for a moment; a group
+// that cannot be kept gets nothing; and a new person file has what a file
+// made in its contacts directory would have.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,6 +63,7 @@ TEST(AccessTest, NoNewFileIsOpenToAnotherUserEvenForAMoment) {
   } rows[] = {
       {"a private list where others may read new files", true, "u::rwx,g::rx,o::rx"},
       {"a private list where the watcher may write new files", true, "u::rwx," + named + ",g::-,o::-"},
+      {"person files made where the watcher may write new files", false, "u::rwx," + named + ",g::-,o::-"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -145,6 +147,71 @@ TEST(AccessTest, AGroupThatCannotBeKeptGetsNothing) {
     EXPECT_EQ(directoryGroup, st.st_gid);
     EXPECT_EQ(row.newBits, st.st_mode & 07777);
     EXPECT_EQ(row.newAcl, accessAclOf(list));
+  }
+}
+
+// What a file has that is made in a directory: its group, bits and ACL.
+struct Made {
+  gid_t group;
+  mode_t bits;
+  std::string acl;
+};
+
+Made madeOf(const std::string& hostPath) {
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0) return {};
+  return {st.st_gid, st.st_mode & 07777, accessAclOf(hostPath)};
+}
+
+// Each new person file is held to a file that the test makes in the contacts
+// directory afterwards with the Be API's create mode on this build.
+TEST(AccessTest, NewPersonFilesAreMadeAsTheContactsDirectoryWouldMakeThem) {
+  NEEDS_ROOT("only root may make a user and give directories to groups");
+  const OtherUser user = runner();
+  const std::string named = "u:" + std::to_string(watcher().uid) + ":rw";
+  const std::string shared = "-d -m u::rwx," + named + ",g::rwx,o::-";
+  struct Row {
+    const char* name;
+    bool asRunner;
+    mode_t contactsBits;
+    std::string contactsAcl, settingsAcl;
+  } rows[] = {
+      {"a shared contacts directory", false, 02770, shared, ""},
+      {"a shared contacts directory whose group the user is not in", true, 02770, shared, ""},
+      {"a plain contacts directory", false, 0755, "", ""},
+      {"a settings directory that gives more", false, 0755, "", "-d -m u::rwx," + named + ",g::rx,o::rx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    ASSERT_EQ(0, chmod(root.dir().c_str(), 0755));
+    root.writeFile(gimList(1), "o1\tAlice\nO2\tBob\n");
+    root.makeDirs(contactsDir(2));
+    const std::string settings = root.host(settingsDir(2)), contacts = root.host(contactsDir(2));
+    if (row.asRunner) {
+      for (const std::string& dir : {settings, contacts}) ASSERT_EQ(0, chown(dir.c_str(), user.uid, user.gid));
+    }
+    ASSERT_EQ(0, chown(contacts.c_str(), static_cast<uid_t>(-1), directoryGroup));
+    ASSERT_EQ(0, chmod(contacts.c_str(), row.contactsBits));
+    if (!row.contactsAcl.empty()) setAcl(row.contactsAcl, contacts);
+    if (!row.settingsAcl.empty()) setAcl(row.settingsAcl, settings);
+
+    ToolRun run = runTool({"1", "gim", "to", "2", "icbm"}, root.dir(), {}, ROSTERHOP_BINARY,
+                          row.asRunner ? asUser(user) : std::vector<std::string>{});
+    EXPECT_EQ(0, run.status) << run.err;
+    const int made = open((contacts + "/made here").c_str(), O_CREAT | O_EXCL | O_WRONLY, onKitBuild() ? 0644 : 0666);
+    ASSERT_GE(made, 0);
+    close(made);
+    const Made expected = madeOf(contacts + "/made here");
+    for (const char* uin : {"1", "2"}) {
+      SCOPED_TRACE(uin);
+      const Made person = madeOf(contacts + "/" + uin);
+      EXPECT_EQ(expected.group, person.group);
+      EXPECT_EQ(expected.bits, person.bits);
+      EXPECT_EQ(expected.acl, person.acl);
+    }
+    std::set<std::string> left = entriesOf(settings);
+    EXPECT_EQ((std::set<std::string>{"contacts"}), left);
   }
 }
 

@@ -10,6 +10,8 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   status_t status = settings_.Open(settingsPath);
   // Opened as a directory, so that one reached through a link serves.
   if (status_t opened = contacts_.SetTo(contactsPath.String()); opened != B_OK) return {contactsPath, opened};
+  // Hidden files are given what a file made in the contacts directory gets.
+  if (status == B_OK && (status = settings_.SetDestination(contacts_)) != B_OK) return {contactsPath, status};
   if (status == B_OK) status = settings_.Start(lock_);
   if (status == B_OK) {
     moveIn_ = true;
@@ -76,6 +78,8 @@ status_t PersonFiles::WriteNew(const char* leaf, const Fill& fill) {
 status_t PersonFiles::WriteHidden(const char* leaf, const Fill& fill, bool* settingsHold) {
   RunFile made;
   status_t status = settings_.Make(made, leaf);
+  // The contacts directory's group, which this user cannot give.
+  if (status == B_NOT_ALLOWED) *settingsHold = false;
   if (status == B_OK) status = fill(made.File());
   // Files of the settings directory take no attributes (ramfs lists them but
   // takes none) while the contacts directory's may.

@@ -106,8 +106,11 @@ status_t RunFiles::Open(const BString& dirPath, const char* replaced) {
   if (replaced) prefix_ << "." << replaced;
   status_t status = dir_.SetTo(dirPath.String());
   if (status == B_OK) status = defaults_.Read(dir_);
+  if (status == B_OK) destination_ = defaults_;
   return status;
 }
+
+status_t RunFiles::SetDestination(BDirectory& destination) { return destination_.Read(destination); }
 
 status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
   // Where the caller masks no bits, the file gets what the directory gives.
@@ -140,9 +143,9 @@ status_t RunFiles::Make(RunFile& file, const char* name) {
   if (tag_.Length() == 0) return B_NO_INIT;
   BString leaf(tag_);
   leaf << "-" << name;
-  const bool widen = defaults_.Widen();
+  const bool widen = defaults_.Widen() || destination_.Widen();
   status_t status = file.Make(dir_, dirPath_, leaf.String(), widen ? groupAndOther : 0);
-  if (status == B_OK && widen) status = defaults_.GiveTo(file.File());
+  if (status == B_OK && widen) status = destination_.GiveTo(file.File());
   return status;
 }
 

@@ -76,6 +76,10 @@ class RunFiles {
   // hidden files it covers. Reads what the directory gives a new file once.
   // Returns the directory's InitCheck(), or the status of that read.
   status_t Open(const BString& dirPath, const char* replaced = nullptr);
+  // The hidden files are to be moved into destination: from now on each is
+  // given what a file made there would get. Reads that once; B_OK or the
+  // status of the read.
+  status_t SetDestination(BDirectory& destination);
 
   BDirectory& Directory() { return dir_; }
 
@@ -89,9 +93,10 @@ class RunFiles {
   // told from a dead one's); or the status of what failed.
   status_t Start(RunFile& first, mode_t maskedBits = 0);
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
-  // RunFile::Make says, without a lock of its own. Where the directory gives
-  // a default ACL or another group, it is made with nothing for group and
-  // other and then given what the directory gives.
+  // RunFile::Make says, without a lock of its own, and as a file made in the
+  // destination would be. Where either directory gives a default ACL or
+  // another group, it is made with nothing for group and other and then
+  // given the destination's: B_NOT_ALLOWED when its group cannot be given.
   status_t Make(RunFile& file, const char* name);
 
  private:
@@ -109,7 +114,8 @@ class RunFiles {
   size_t LockLength(const char* name) const;
 
   BDirectory dir_;
-  platform::DirectoryDefaults defaults_;  // what dir_ gives a new file
+  platform::DirectoryDefaults defaults_;     // what dir_ gives a new file
+  platform::DirectoryDefaults destination_;  // and where its hidden files go, dir_ unless set
   BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
