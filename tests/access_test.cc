@@ -52,7 +52,7 @@ bool isLock(const std::string& name) {
 // makes there while the calls after its create are slowed; a file beside
 // them that it may open shows that it reached the directory at all.
 TEST(AccessTest, NoNewFileIsOpenToAnotherUserEvenForAMoment) {
-  NEEDS_ROOT("only root may watch as another user");
+  NEEDS_ROOT("only root may make users and run as one");
   NEEDS_STRACE();
   const OtherUser user = watcher();
   const std::string named = "u:" + std::to_string(user.uid) + ":rw";
@@ -111,7 +111,7 @@ std::string accessAclOf(const std::string& hostPath) {
 // A user who is not in the old list's group replaces it in a set-group-ID
 // directory of another group, which the new list then has.
 TEST(AccessTest, AGroupThatCannotBeKeptGetsNothing) {
-  NEEDS_ROOT("only root may make a user and give files to groups");
+  NEEDS_ROOT("only root may make users and run as one");
   const OtherUser user = runner();
   const uid_t named = watcher().uid;
   struct Row {
@@ -166,7 +166,7 @@ Made madeOf(const std::string& hostPath) {
 // Each new person file is held to a file that the test makes in the contacts
 // directory afterwards with the Be API's create mode on this build.
 TEST(AccessTest, NewPersonFilesAreMadeAsTheContactsDirectoryWouldMakeThem) {
-  NEEDS_ROOT("only root may make a user and give directories to groups");
+  NEEDS_ROOT("only root may make users and run as one");
   const OtherUser user = runner();
   const std::string named = "u:" + std::to_string(watcher().uid) + ":rw";
   const std::string shared = "-d -m u::rwx," + named + ",g::rwx,o::-";

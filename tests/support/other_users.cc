@@ -38,16 +38,18 @@ void become(const OtherUser& user) {
 }  // namespace
 
 OtherUser otherUser(const std::string& name) {
-  OtherUser user;
-  if (lookUp(name, &user)) return user;
-  // Another test may make the same user at the same moment: whoever made
-  // it, it is there afterwards.
+  // Tests running at once may each try to make the user, and useradd fails
+  // while another holds the password file's lock: whoever made it, it is
+  // there afterwards.
   const std::string command =
       "useradd --system --user-group --no-create-home --shell /usr/sbin/nologin " + name + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 && !lookUp(name, &user))
-    throw std::runtime_error("useradd " + name + " failed");
-  if (!lookUp(name, &user)) throw std::runtime_error("no user " + name + " after useradd");
-  return user;
+  OtherUser user;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (lookUp(name, &user)) return user;
+    if (std::system(command.c_str()) == 0) continue;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw std::runtime_error("useradd " + name + " failed");
 }
 
 std::vector<std::string> asUser(const OtherUser& user) {
