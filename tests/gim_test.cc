@@ -89,8 +89,8 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"empty UIN field", "\tA\n", "O0\tA\n"},
       {"white space after the flag, then the tab", "O \t5\n", "O0\t5\n"},
       {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n", "o2147483647\tA\nO-2147483648\tB\n"},
-      // The digits are read eight at a time: runs of each length about a
-      // word's, and the bytes just outside '0' to '9' right after them.
+      // UINs of each length up to and past the 32-bit range's ten digits,
+      // and the bytes just outside '0' to '9' right after the digits.
       {"UINs of 7 to 10 digits", "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\n4294967296\tE\n",
        "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\nO2147483647\tE\n"},
       {"digits up to a byte next to the digits", "O12345678/\tA\no12:\tB\nO0000000012\tC\n1\xC2\xB2\tD\n",
