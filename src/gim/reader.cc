@@ -126,10 +126,13 @@ Outcome getFromGim(int fuin) {
   // answers false for a status that could not be read.
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
   struct stat st;
-  status_t opened = gimContact.InitCheck();
-  if (opened == B_OK) opened = gimContact.GetStat(&st);
-  if (opened == B_OK && !S_ISREG(st.st_mode)) opened = S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
-  if (opened != B_OK) return failedWith("Error opening contact list.\n", {path, opened});
+  Failure opened(path, gimContact.InitCheck());
+  if (!opened) opened.status = gimContact.GetStat(&st);
+  if (!opened && !S_ISREG(st.st_mode)) {
+    opened.status = B_BAD_VALUE;
+    opened.reason = "is not a regular file";
+  }
+  if (opened) return failedWith("Error opening contact list.\n", opened);
   int counter = readLines(gimContact);
   if (counter < 0) return failedWith("Error reading contact list.\n", {path, counter});
   gimContact.Unset();
