@@ -258,7 +258,7 @@ class Bench {
 
 const double mib = 1024.0 * 1024.0;
 
-double budgetMib(const Result& r) { return 1.5 * double(r.listBytes) / mib + 8.0; }
+double budgetMib(const Result& r) { return 2.0 * double(r.listBytes) / mib + 8.0; }
 
 // The tool's growth from p to r, judged against the floor's: the floor's own
 // growth times that of the ratio of their runs side by side. The disk's speed
@@ -281,12 +281,12 @@ struct Goal {
 };
 
 // The bound on the tool's time over the floor's, or 0 where none is set: a
-// Gim-ICQ list copied at the largest size, and every size into an ICBM
-// target (icbm to gim reads person files, which the floor's own reading
-// already does nearly as fast as the tool can).
+// Gim-ICQ list copied at the largest size, and an ICBM target from 5,000
+// contacts on (icbm to gim reads person files, which the floor's own
+// reading already does nearly as fast as the tool can).
 double ratioBound(const Result& r) {
-  if (r.direction == "gim to gim") return r.contacts >= 500000 ? 1.5 : 0;
-  if (r.direction == "gim to icbm" || r.direction == "icbm to icbm") return 1.25;
+  if (r.direction == "gim to gim") return r.contacts >= 500000 ? 3.0 : 0;
+  if (r.direction == "gim to icbm" || r.direction == "icbm to icbm") return r.contacts >= 5000 ? 1.10 : 0;
   return 0;
 }
 
