@@ -249,9 +249,9 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 // An entry set with its links followed names what the last one leads to,
 // as the kernel follows them. Haiku's host kit follows up to kitLinkLimit (16)
 // of them itself, and keeps the name of a linked directory on the way; ours
-// has the kernel follow them as it does for an open (up to 40), so that an
-// entry leads where a file opened by the same path is, and names the
-// directory a link on the way leads to.
+// follows them one name at a time as the kernel does for an open (up to 40),
+// so that an entry leads where a file opened by the same path is, and names
+// the directory a link on the way leads to.
 TEST(HostFailureTest, EntriesFollowLinks) {
   NEEDS_STRACE();
   checkRows({
@@ -267,7 +267,8 @@ TEST(HostFailureTest, EntriesFollowLinks) {
       {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file", nullptr},
       {"follow", "/links/viadir", "/", "", "", 0, false, "/file", nullptr},
       {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain", "/links/dir/plain"},
-      {"follow", "/links/relative", "/", "readlink", "EIO", 1, false, "Input/output error", nullptr},
+      // Ours reads each link in its directory; the host kit reads it by path.
+      {"follow", "/links/relative", "/", "readlinkat", "EIO", 1, false, "Input/output error", nullptr, "readlink"},
   });
 }
 

@@ -4,6 +4,7 @@
 // replacement dropped before its commit removes its new file.
 #pragma once
 
+#include <Entry.h>
 #include <File.h>
 #include <String.h>
 #include <sys/types.h>
@@ -56,9 +57,11 @@ class FileReplacement {
     ino_t inode = 0;
   };
 
-  // Where the file lies, a link followed.
-  status_t Place(const BString& path);
-  status_t StatOldFile();
+  // Where the file lies, a link followed: entry is set to it, unless its
+  // directory cannot be opened.
+  status_t Place(const BString& path, BEntry* entry);
+  // Stats the old file; regular is cleared for anything but a plain file.
+  status_t StatOldFile(bool* regular);
   // Copies every attribute of the old file to the new one; where one of them
   // fails, failed names it.
   status_t CopyAttributes(BString* failed);
