@@ -197,6 +197,8 @@ Failure FileReplacement::Sync() {
   // the volume's sync does.
   status_t status = files_.Directory().Sync();
   if (status == B_OK) status = platform::syncVolume(files_.Directory());
-  if (status != B_OK) return {directory_, status};
-  return {};
+  if (status == B_OK) return {};
+  Failure failure(directory_, status);
+  failure.step = "sync";
+  return failure;
 }

@@ -37,7 +37,7 @@ class FileReplacement {
   Failure Commit();
   // Once committed, syncs the directory and the volume, so that the rename
   // and the new file last through a power cut; a failure names the
-  // directory.
+  // directory and the sync.
   Failure Sync();
 
   // The path of the file replaced, a link followed, which failures name.

@@ -98,6 +98,14 @@ int openInRoot(const char* beosPath, int flags) {
   return fd;
 }
 
+status_t probeRoot() {
+  if (processRoot().dir.empty()) return B_OK;
+  int fd = openInRoot("/", O_PATH | O_DIRECTORY);
+  if (fd < 0) return statusFromErrno(errno);
+  hostCall(HostCall::Close, fd, [&] { return close(fd); });
+  return B_OK;
+}
+
 void forgetRoot() {
   Root& root = processRoot();
   if (root.fd >= 0) hostCall(HostCall::Close, root.fd, [&] { return close(root.fd); });

@@ -70,6 +70,9 @@ status_t placeOf(const char* beosPath, EntryPlace* place);
 // leads to. Nothing at the final name is no failure: place->exists says so.
 status_t resolveInRoot(const char* beosPath, bool follow, EntryPlace* place);
 
+// Opens the root itself as every path within it is opened: B_OK, or the
+// status of the failure; B_OK at once with the host's "/" as the root.
+status_t probeRoot();
 // Forgets the root, so that the next call reads ROSTERHOP_ROOT again: for
 // tests, which make a root of their own for each case in one process.
 void forgetRoot();
