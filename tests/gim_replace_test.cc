@@ -214,6 +214,41 @@ TEST(GimReplaceTest, ALinkedListReplacedMeanwhileByAnotherRunIsReplacedWhereItLi
   EXPECT_EQ("lists/mine", linkOf(root, gimList(2)));
 }
 
+// The list's directory, renamed while the run holds it (strace holds the run
+// at its lock on the old list): our layer goes on in the directory it holds
+// and replaces the list there; Haiku's kits find a directory again by its
+// path, which now leads nowhere, and the run stops. Either way the list is
+// whole, old or new, and nothing is left beside it.
+TEST(GimReplaceTest, AListWhoseDirectoryIsRenamedMeanwhileIsReplacedThereOrLeft) {
+  NEEDS_STRACE();
+  TempRoot root;
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimDir() + "/lists/mine", oldList);
+  ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+  Child held(toolCommand({"1", "gim", "to", "2", "gim"}, ROSTERHOP_BINARY,
+                         straceInjecting("flock:delay_enter=1500000:when=1")),
+             root.dir());
+  held.release();
+  const struct timespec meanwhile = {0, 500L * 1000 * 1000};
+  nanosleep(&meanwhile, nullptr);
+  ASSERT_EQ(0, rename(root.host(gimDir() + "/lists").c_str(), root.host(gimDir() + "/moved").c_str()));
+  ToolRun run = held.wait();
+
+  EXPECT_EQ(std::set<std::string>{"mine"}, entriesOf(root.host(gimDir() + "/moved")));
+  if (onKitBuild()) {
+    // A held run's line names the path as the kit's run sees it, under /boot.
+    EXPECT_NE(std::string::npos, run.err.find(gimList(2) + ": No such file or directory\n")) << run.err;
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(oldList, root.readFile(gimDir() + "/moved/mine"));
+  } else {
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(newList, root.readFile(gimDir() + "/moved/mine"));
+  }
+}
+
 // Nothing is read from /proc: a linked list is replaced where it lies in a
 // mount namespace whose /proc is an empty tmpfs (where AddressSanitizer,
 // which needs /proc, runs the tool, only the tool's list of descriptors is

@@ -165,8 +165,12 @@ Failure FileReplacement::Write(const char* bytes, size_t length) {
 status_t FileReplacement::IsStillTheOldFile(bool* still) const {
   *still = true;
   if (!old_.exists) return B_OK;
+  // Haiku's kits find the directory again by its path: one renamed
+  // meanwhile sets no entry (B_ENTRY_NOT_FOUND), as the list would be gone.
+  BEntry entry(&files_.Directory(), leaf_.String());
   struct stat st;
-  status_t status = BEntry(&files_.Directory(), leaf_.String()).GetStat(&st);
+  status_t status = entry.InitCheck();
+  if (status == B_OK) status = entry.GetStat(&st);
   *still = status == B_OK && st.st_dev == old_.device && st.st_ino == old_.inode;
   return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
