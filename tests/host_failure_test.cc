@@ -191,16 +191,15 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       {"stat", "/file", "", "newfstatat", "EIO", 1, false, "Input/output error", nullptr},
       // Our layer names an entry in its directory, opened on its own.
       {"mkdir", "/new", "", "mkdirat", "EACCES", 1, false, "Permission denied", nullptr, "mkdir"},
-      {"rename", "/file", "/moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
+      {"rename", "/file", "moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
       {"remove", "/file", "", "unlinkat", "EACCES", 1, false, "Permission denied", nullptr, "unlink"},
       // Haiku's BEntry::Remove removes a directory as one (rmdir), and so
       // does ours; the host kit's older copy only unlinks, which Linux
       // refuses for any directory.
       {"remove", "/empty", "", "", "", 0, false, "0", "Is a directory"},
       {"remove", "/dir", "", "", "", 0, false, "Directory not empty", "Is a directory"},
-      // An absolute path needs no directory, but is refused without one.
+      // An entry within no directory is refused.
       {"entryin", "/file", "", "", "", 0, false, "Invalid argument", nullptr},
-      {"entryin", "/file", "/dir", "", "", 0, false, "0", nullptr},
   });
 }
 

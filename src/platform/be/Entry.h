@@ -40,12 +40,11 @@ class BEntry : public BStatable {
   // itself); B_NO_INIT when the entry is not set.
   status_t GetStat(struct stat* stat) const override;
 
-  // Sets the entry to path within the open directory dir. An absolute path
-  // is resolved from the root, even when dir is not open; a null dir gives
-  // B_BAD_VALUE all the same. A null or empty path is dir itself. A name
-  // that is not followed is not looked up: the entry borrows dir's
-  // descriptor (where Haiku's makes one of its own), so dir must outlive
-  // it. Returns InitCheck().
+  // Sets the entry to the name path within the open directory dir (B_BAD_VALUE
+  // for an absolute or empty path, or a directory not open). A name not
+  // followed is not looked up: the entry borrows dir's descriptor (where
+  // Haiku's makes one of its own), so dir must outlive it. Any other path is
+  // resolved as SetTo(path) resolves one. Returns InitCheck().
   status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
 
   // Sets path to the entry's path: its directory's, every symbolic link and
@@ -57,19 +56,18 @@ class BEntry : public BStatable {
   // Copies the entry's name into buffer, which holds B_FILE_NAME_LENGTH
   // bytes.
   status_t GetName(char* buffer) const;
-  // Renames the entry to path, a relative path being taken within the
-  // entry's own directory. With clobber, an entry already at path is
-  // replaced in one step; without it, anything there, a symbolic link
-  // included, is left alone and gives B_FILE_EXISTS, also when it appears
-  // during the rename, except on a file system that can neither refuse to
-  // replace in the rename nor make a hard link: there, as on Haiku, what
-  // appears between the stat of path and the rename is replaced.
-  // B_CROSS_DEVICE_LINK when path is on another file system. A rename that
-  // fails leaves the entry where it was; one that succeeds leaves the entry
-  // set to the new path.
+  // Renames the entry to the name path in its own directory. With clobber,
+  // an entry already there is replaced in one step; without it, anything
+  // there, a symbolic link included, is left alone and gives B_FILE_EXISTS,
+  // also when it appears during the rename, except on a file system that
+  // can neither refuse to replace in the rename nor make a hard link: there,
+  // as on Haiku, what appears between the stat of the name and the rename is
+  // replaced. B_BAD_VALUE for anything but a plain name. A rename that fails
+  // leaves the entry where it was; one that succeeds leaves the entry there.
   status_t Rename(const char* path, bool clobber = false);
-  // The same, to path within the open directory dir (with a null path, to
-  // the entry's own name there).
+  // The same, to the name path within the open directory dir, which must
+  // then outlive the entry; B_CROSS_DEVICE_LINK when dir is on another file
+  // system.
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
   // Removes the entry from its directory: a file, a symbolic link itself,
   // or an empty directory; a directory that holds anything gives
@@ -83,8 +81,8 @@ class BEntry : public BStatable {
   // resolved says whether place->dir has every link on the way resolved.
   status_t Take(platform::EntryPlace* place, bool resolved);
   // Renames the entry to name in the open directory toFd, whose path is
-  // toDir; the entry is then there, and owns toFd where ownsTo says.
-  status_t MoveWithin(int toFd, bool ownsTo, std::string toDir, std::string name, bool clobber);
+  // toDir; the entry is then there.
+  status_t MoveWithin(int toFd, const std::string& toDir, const char* name, bool clobber);
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 

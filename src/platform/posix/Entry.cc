@@ -119,14 +119,8 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
   Unset();
-  // No directory is refused before the path is checked, as Haiku's does,
-  // even when the path is absolute and would need none.
-  if (!dir) return status_ = B_BAD_VALUE;
-  if (path && *path == '/') return SetTo(path, traverse);
-  const std::string* prefix = dir->EntryPrefix();
-  if (!prefix) return status_ = B_BAD_VALUE;
-  // No name at all is the directory itself.
-  if (!path || !*path) return SetTo(prefix->empty() ? "/" : prefix->c_str(), traverse);
+  const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
+  if (!prefix || !path || !*path || *path == '/') return status_ = B_BAD_VALUE;
   // Only a plain name lies in the open directory itself; a longer path, a
   // link to follow or "." or ".." is resolved as any other path.
   if (traverse || !isPlainName(path)) return SetTo((*prefix + "/" + path).c_str(), traverse);
@@ -151,42 +145,27 @@ status_t BEntry::GetStat(struct stat* st) const {
                     [&] { return fstatat(dirFd_, name_.c_str(), st, AT_SYMLINK_NOFOLLOW); });
 }
 
-status_t BEntry::MoveWithin(int toFd, bool ownsTo, std::string toDir, std::string name, bool clobber) {
-  status_t status = renameEntry(dirFd_, name_.c_str(), toFd, name.c_str(), clobber);
+status_t BEntry::MoveWithin(int toFd, const std::string& toDir, const char* name, bool clobber) {
+  if (status_ != B_OK) return B_NO_INIT;
+  if (!name || !isPlainName(name)) return B_BAD_VALUE;
+  status_t status = renameEntry(dirFd_, name_.c_str(), toFd, name, clobber);
   if (status != B_OK) return status;
   if (toFd != dirFd_) {
+    std::string dir = toDir;
     Unset();
     dirFd_ = toFd;
-    ownsDir_ = ownsTo;
-    dir_ = std::move(toDir);
+    dir_ = std::move(dir);
   }
-  name_ = std::move(name);
+  name_ = name;
   return status_ = B_OK;
 }
 
-status_t BEntry::Rename(const char* path, bool clobber) {
-  if (!path) return B_BAD_VALUE;
-  if (status_ != B_OK) return B_NO_INIT;
-  // A plain name stays in the entry's own directory; any other relative
-  // path is taken from there.
-  if (isPlainName(path)) return MoveWithin(dirFd_, ownsDir_, dir_, path, clobber);
-  BEntry target(*path == '/' ? path : pathInDirectory(dir_, path).c_str());
-  if (target.InitCheck() != B_OK) return target.InitCheck();
-  status_t status = MoveWithin(target.dirFd_, true, target.dir_, target.name_, clobber);
-  // The target's directory is this entry's now.
-  if (status == B_OK) target.ownsDir_ = false;
-  return status;
-}
+status_t BEntry::Rename(const char* path, bool clobber) { return MoveWithin(dirFd_, dir_, path, clobber); }
 
 status_t BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber) {
-  if (status_ != B_OK) return B_NO_INIT;
   const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
-  if (!prefix) return B_BAD_VALUE;
-  if (!path) path = name_.c_str();
-  if (*path == '/') return Rename(path, clobber);
-  // A longer path than a plain name is renamed to as by Rename.
-  if (std::strchr(path, '/')) return Rename((*prefix + "/" + path).c_str(), clobber);
-  return MoveWithin(dir->fd_, false, prefix->empty() ? "/" : *prefix, path, clobber);
+  if (status_ == B_OK && !prefix) return B_BAD_VALUE;
+  return MoveWithin(dir ? dir->fd_ : -1, prefix && !prefix->empty() ? *prefix : "/", path, clobber);
 }
 
 status_t BEntry::GetPath(BPath* path) const {
