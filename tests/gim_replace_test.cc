@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ const char newList[] = "o1\tA\n";
 ToolRun copyOneToTwo(const TempRoot& root, const std::vector<std::string>& env = {},
                      const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {}) {
   return runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env, build, under);
+}
+
+// Copies UIN 1 to UIN 2 under strace, which holds the run for a second
+// and a half as it enters the calls held ("flock:when=1"), and does meanwhile
+// half a second into the run.
+ToolRun copyOneToTwoHeld(const TempRoot& root, const std::string& held, const std::function<void()>& meanwhile) {
+  Child run(
+      toolCommand({"1", "gim", "to", "2", "gim"}, ROSTERHOP_BINARY, straceInjecting(held + ":delay_enter=1500000")),
+      root.dir());
+  run.release();
+  const struct timespec pause = {0, 500L * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  meanwhile();
+  return run.wait();
 }
 
 std::string linkOf(const TempRoot& root, const std::string& beosPath) {
@@ -195,14 +210,10 @@ TEST(GimReplaceTest, ALinkedListReplacedMeanwhileByAnotherRunIsReplacedWhereItLi
   root.writeFile(lists + "/mine (deleted)", "kept");
   ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
 
-  Child held(toolCommand({"1", "gim", "to", "2", "gim"}, ROSTERHOP_BINARY,
-                         straceInjecting("readlink,readlinkat:delay_enter=1500000")),
-             root.dir());
-  held.release();
-  const struct timespec meanwhile = {0, 500L * 1000 * 1000};
-  nanosleep(&meanwhile, nullptr);
-  ToolRun other = runTool({"3", "gim", "to", "2", "gim"}, root.dir());
-  ToolRun run = held.wait();
+  ToolRun other;
+  ToolRun run = copyOneToTwoHeld(root, "readlink,readlinkat", [&] {
+    other = runTool({"3", "gim", "to", "2", "gim"}, root.dir());
+  });
 
   EXPECT_EQ(0, other.status) << other.err;
   EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
@@ -226,14 +237,9 @@ TEST(GimReplaceTest, AListWhoseDirectoryIsRenamedMeanwhileIsReplacedThereOrLeft)
   root.writeFile(gimDir() + "/lists/mine", oldList);
   ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
 
-  Child held(toolCommand({"1", "gim", "to", "2", "gim"}, ROSTERHOP_BINARY,
-                         straceInjecting("flock:delay_enter=1500000:when=1")),
-             root.dir());
-  held.release();
-  const struct timespec meanwhile = {0, 500L * 1000 * 1000};
-  nanosleep(&meanwhile, nullptr);
-  ASSERT_EQ(0, rename(root.host(gimDir() + "/lists").c_str(), root.host(gimDir() + "/moved").c_str()));
-  ToolRun run = held.wait();
+  ToolRun run = copyOneToTwoHeld(root, "flock:when=1", [&] {
+    ASSERT_EQ(0, rename(root.host(gimDir() + "/lists").c_str(), root.host(gimDir() + "/moved").c_str()));
+  });
 
   EXPECT_EQ(std::set<std::string>{"mine"}, entriesOf(root.host(gimDir() + "/moved")));
   if (onKitBuild()) {
