@@ -65,10 +65,13 @@ static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
 static_assert(declared<status_t (BEntry::*)(const BDirectory*, const char*, bool)>(&BEntry::SetTo));
+static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::SetTo));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
 static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
+static_assert(declared<status_t (BEntry::*)(BDirectory*) const>(&BEntry::GetParent));
+static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 
 static_assert(std::is_default_constructible_v<BPath> && std::has_virtual_destructor_v<BPath>);
 static_assert(std::is_constructible_v<BPath, const char*> &&

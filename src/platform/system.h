@@ -67,6 +67,13 @@ status_t syncVolume(BNode& node);
 // Haiku; otherwise the status of the failure.
 status_t copyAccessAcl(BNode& from, BNode& to);
 
+// What the root needs where a failure of status may be the system refusing
+// the way paths are resolved within it (on Linux, openat2: a kernel before
+// 5.6, or a sandbox that bars the call), or null: only after a probe on the
+// root itself fails, since the same status comes of other causes (EPERM of
+// an immutable file opened for writing). Null on Haiku.
+const char* whatTheRootNeeds(status_t status);
+
 // Whether the volume that holds beosPath keeps attributes: B_OK,
 // B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or
 // the status of the failure. On Haiku, listing the attributes of a file on

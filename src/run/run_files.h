@@ -45,10 +45,10 @@ class RunFile {
 
   BFile& File() { return file_; }
 
-  // Closes the file and renames it to path in one step, in place of what is
-  // there; once done, the file is no longer the run's own. Where that fails
-  // it stays where it was.
-  status_t Replace(const char* path);
+  // Closes the file and renames it to leaf in its own directory in one step,
+  // in place of what is there; once done, the file is no longer the run's
+  // own. Where that fails it stays where it was.
+  status_t Replace(const char* leaf);
   // Closes the file and moves it to leaf in dir without replacing anything:
   // B_FILE_EXISTS when something is there. Once done, the file is no longer
   // the run's own; where that fails it stays where it was.
@@ -62,7 +62,7 @@ class RunFile {
 
  private:
   BString path_;
-  BEntry entry_;
+  BEntry entry_;  // borrows its directory's descriptor: the RunFiles outlive it
   BFile file_;
   platform::FileLock lock_;
   bool ours_ = false;  // whether the entry names a file this run made and still owns
@@ -71,12 +71,19 @@ class RunFile {
 // The files of this run in one directory.
 class RunFiles {
  public:
-  // Opens the directory at dirPath for the run's files: with replaced, the
-  // new file that is to replace that leaf; without, the run's lock and the
-  // hidden files it covers. Returns the directory's InitCheck().
-  status_t Open(const BString& dirPath, const char* replaced = nullptr);
+  // Opens the directory at dirPath for the run's lock and the hidden files it
+  // covers. Returns the directory's InitCheck().
+  status_t Open(const BString& dirPath);
+  // Opens the directory of the entry replaced, whose path is dirPath, for
+  // the new file that is to replace it. B_OK or the status of the open.
+  status_t Open(const BEntry& replaced, const BString& dirPath);
+  // The node of the file to be replaced: a leftover that is another name of
+  // it is a new file that was renamed over it (a power cut kept both names),
+  // and it is removed whatever its lock says, which is this run's own.
+  void SetReplacedNode(dev_t device, ino_t inode);
 
   BDirectory& Directory() { return dir_; }
+  const BDirectory& Directory() const { return dir_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with none of the bits in maskedBits, and locks it; then
@@ -106,4 +113,7 @@ class RunFiles {
   BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
+  bool replacedKnown_ = false;
+  dev_t replacedDevice_ = 0;
+  ino_t replacedInode_ = 0;
 };
