@@ -353,7 +353,7 @@ TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
 // list's bits forbid writing; extended attributes outside Haiku's are no
 // attributes, and are not carried.
 TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
-  const Attrs carried = {{xattrOf("BEOS:TYPE"), typedString("text/plain")},
+  const Attrs carried = {{xattrOf("BEOS:TYPE"), typedMimeString("text/plain")},
                          {xattrOf("Tracker:pos"), typed(0x42505452, std::string("\0\1\2\3", 4))},
                          {xattrOf("empty"), typed(0, "")}};
   // An attribute with no data is carried too, also when it is the first met.
@@ -382,7 +382,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 // that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
   NEEDS_STRACE();
-  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
+  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedMimeString("text/plain")}};
   struct Row {
     const char* name;
     Attrs attrs;           // of the old list

@@ -167,7 +167,7 @@ std::vector<std::string> conversionArgs(const Direction& d) {
 void writeOldList(const TempRoot& root, const std::string& text) {
   using namespace std::string_literals;
   root.writeFile(gimList(2), text);
-  writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedString("text/plain\0"s));
+  writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedMimeString("text/plain\0"s));
   chmod(root.host(gimList(2)).c_str(), 0600);
 }
 
