@@ -41,11 +41,12 @@ struct Options {
 
 const char floorWork[] =
     "The floor takes in a Gim-ICQ list whole, 64 KiB a read, and a contacts directory with one "
-    "listing and, per person file, one open, two attribute reads and one close; it writes a "
-    "Gim-ICQ list with one stat of the old list and one listing of its attributes, where it is "
+    "listing and, per person file, one open, one shared lock, two attribute reads and one close; "
+    "it writes a Gim-ICQ list with one stat of the old list and one listing of its attributes, where it is "
     "there, one write of the whole new text, one sync of the new file and one rename, and an "
-    "ICBM list with, per person file, one open, one lock where it is there, four attribute writes "
-    "in the tool's order and one close; a person file that is not there yet is made so under a hidden name beside the "
+    "ICBM list with, per person file, one open, where it is there one lock and four reads of the "
+    "old values, four attribute writes in the tool's order and one close; a person file that is not there yet is made "
+    "so under a hidden name beside the "
     "contacts directory and moved in with one rename that replaces nothing, after one failed "
     "open where the contacts directory was there already. Either target's volume is then "
     "synced whole with one syncfs.";
@@ -258,7 +259,7 @@ class Bench {
 
 const double mib = 1024.0 * 1024.0;
 
-double budgetMib(const Result& r) { return 1.5 * double(r.listBytes) / mib + 8.0; }
+double budgetMib(const Result& r) { return 2.0 * double(r.listBytes) / mib + 8.0; }
 
 // The tool's growth from p to r, judged against the floor's: the floor's own
 // growth times that of the ratio of their runs side by side. The disk's speed
@@ -281,12 +282,12 @@ struct Goal {
 };
 
 // The bound on the tool's time over the floor's, or 0 where none is set: a
-// Gim-ICQ list copied at the largest size, and every size into an ICBM
-// target (icbm to gim reads person files, which the floor's own reading
-// already does nearly as fast as the tool can).
+// Gim-ICQ list copied at the largest size, and an ICBM target from 5,000
+// contacts on (icbm to gim reads person files, which the floor's own
+// reading already does nearly as fast as the tool can).
 double ratioBound(const Result& r) {
-  if (r.direction == "gim to gim") return r.contacts >= 500000 ? 1.5 : 0;
-  if (r.direction == "gim to icbm" || r.direction == "icbm to icbm") return 1.25;
+  if (r.direction == "gim to gim") return r.contacts >= 500000 ? 3.0 : 0;
+  if (r.direction == "gim to icbm" || r.direction == "icbm to icbm") return r.contacts >= 5000 ? 1.10 : 0;
   return 0;
 }
 

@@ -7,19 +7,20 @@
 //   rosterhop_floor icbm CONTACTS-DIR icbm CONTACTS-DIR
 //
 // A Gim-ICQ source is taken in whole, 64 KiB a read, as the tool reads it; a
-// contacts directory with one listing and, per person file, one open, two
-// attribute reads (nickname and alert) and one close. A Gim-ICQ target gets
-// one stat of the old list and one listing of its attributes, where it is
-// there, then the whole new list in one write into a new file, one sync of
-// that file and one rename over the old one. An ICBM target gets its settings
-// and contacts directories made where they are missing and opened, then, per
-// person file that is there, one open, four attribute writes in the tool's
-// order and one close, and per one that is not, the same made under a hidden
-// name beside the contacts directory and one move that replaces nothing, the
-// least a file needs to appear whole or not at all. In a contacts directory
-// that was there, a name is tried first. Either target's volume is then
-// synced whole with one syncfs, as the tool makes its "Done" durable. Nothing
-// else: no output, no checks beyond the calls' own results.
+// contacts directory with one listing and, per person file, one open, one
+// shared lock, two attribute reads (nickname and alert) and one close. A
+// Gim-ICQ target gets one stat of the old list and one listing of its
+// attributes, where it is there, then the whole new list in one write into a
+// new file, one sync of that file and one rename over the old one. An ICBM
+// target gets its settings and contacts directories made where they are
+// missing and opened, then, per person file that is there, one open, one
+// lock, four reads of the old values, four attribute writes in the tool's
+// order and one close, and per one that is not, the writes made under a
+// hidden name beside the contacts directory and one move that replaces
+// nothing, the least a file needs to appear whole or not at all. In a
+// contacts directory that was there, a name is tried first. Either target's
+// volume is then synced whole with one syncfs, as the tool makes its "Done"
+// durable. Nothing else: no output, no checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "forms.h"
 
@@ -48,7 +50,9 @@ bool readContacts(const char* contactsDir, std::string& list) {
   for (dirent* entry; (entry = readdir(dir));) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Read under a shared lock, as the tool reads it, so that a run writing
+    // the file is seen before or after.
+    if (fd < 0 || flock(fd, LOCK_SH) != 0) return false;
     ssize_t alert = fgetxattr(fd, alertName.c_str(), value, sizeof value);
     list += alert > 4 && value[4] == '1' ? 'o' : 'O';
     list += entry->d_name;
@@ -75,16 +79,37 @@ int writeGim(const std::string& list, const std::string& target) {
   return syncfs(fd) == 0 && close(fd) == 0 ? 0 : 1;
 }
 
+// The old values of the four attributes the write will change, each read
+// whole with its type, as the tool reads them to put them back should a
+// write fail: into a buffer of the size most values fit, asking for the size
+// of one that does not, up to the largest the tool takes. One that is not
+// there is none.
+bool readOldValues(int fd) {
+  static const auto names = writtenAttrList("", false);
+  static std::vector<char> value(256);
+  for (const auto& name : names) {
+    ssize_t got;
+    while ((got = fgetxattr(fd, name.first.c_str(), value.data(), value.size())) < 0 && errno == ERANGE) {
+      ssize_t size = fgetxattr(fd, name.first.c_str(), nullptr, 0);
+      if (size < 0 || size > 4 + 40960) return false;
+      value.resize(static_cast<size_t>(size));
+    }
+    if (got < 0 && errno != ENODATA) return false;
+  }
+  return true;
+}
+
 // One person file, as the tool writes it: one that is there in place and
 // locked, one that is not made whole beside the contacts directory and moved
 // in.
 bool writePerson(int settingsFd, int dirFd, bool fresh, const char* uin, const char* nickname, size_t length,
                  bool alert) {
   if (!fresh) {
-    // Locked while its attributes are written, as the tool locks it, so that
-    // two runs at once never mix a contact.
+    // Locked while its attributes are read and written, as the tool locks
+    // it, so that two runs at once never mix a contact.
     int fd = openat(dirFd, uin, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) return flock(fd, LOCK_EX) == 0 && bench::writeAttrsAndClose(fd, nickname, length, alert);
+    if (fd >= 0)
+      return flock(fd, LOCK_EX) == 0 && readOldValues(fd) && bench::writeAttrsAndClose(fd, nickname, length, alert);
     if (errno != ENOENT) return false;
   }
   static const char hidden[] = ".floor-new";

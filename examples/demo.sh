@@ -95,8 +95,9 @@ step "rosterhop 123456 gim to 654321 icbm   (BeOS root: $root)"
 contacts="$root/boot/home/config/settings/BeCQ-654321/contacts"
 step "person files in /boot/home/config/settings/BeCQ-654321/contacts"
 # Attribute NAME is the extended attribute "user.haiku.NAME"; its value is
-# the type code in the host's byte order ("RTSC" for a string on x86-64),
-# then the data.
+# the type code in the host's byte order ("RTSC" for a string on x86-64,
+# "SMIM" for BEOS:TYPE, the MIME type Haiku knows a person file by), then
+# the data.
 if command -v getfattr >/dev/null; then
   (cd "$contacts" && getfattr -d -e text -- *)
 elif command -v python3 >/dev/null; then

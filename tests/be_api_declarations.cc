@@ -30,7 +30,7 @@ static_assert(std::is_base_of_v<BNode, BFile> && std::is_base_of_v<BNode, BDirec
 static_assert(std::has_virtual_destructor_v<BStatable>);
 static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(status_t) == 4);
 static_assert(std::is_same_v<decltype(attr_info::type), uint32> && std::is_same_v<decltype(attr_info::size), off_t>);
-static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C);
+static_assert(B_STRING_TYPE == 0x43535452 && B_BOOL_TYPE == 0x424F4F4C && B_MIME_STRING_TYPE == 0x4D494D53);
 static_assert(B_ATTR_NAME_LENGTH == B_FILE_NAME_LENGTH - 1);
 static_assert(B_READ_ONLY == O_RDONLY && B_READ_WRITE == O_RDWR && B_CREATE_FILE == O_CREAT &&
               B_FAIL_IF_EXISTS == O_EXCL);
@@ -65,10 +65,13 @@ static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
 static_assert(declared<status_t (BEntry::*)() const>(&BEntry::InitCheck));
 static_assert(declared<bool (BEntry::*)() const>(&BEntry::Exists));
 static_assert(declared<status_t (BEntry::*)(const BDirectory*, const char*, bool)>(&BEntry::SetTo));
+static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::SetTo));
 static_assert(declared<status_t (BEntry::*)(const char*, bool)>(&BEntry::Rename));
 static_assert(declared<status_t (BEntry::*)(BDirectory*, const char*, bool)>(&BEntry::MoveTo));
 static_assert(declared<status_t (BEntry::*)()>(&BEntry::Remove));
 static_assert(declared<status_t (BEntry::*)(BPath*) const>(&BEntry::GetPath));
+static_assert(declared<status_t (BEntry::*)(BDirectory*) const>(&BEntry::GetParent));
+static_assert(declared<status_t (BEntry::*)(char*) const>(&BEntry::GetName));
 
 static_assert(std::is_default_constructible_v<BPath> && std::has_virtual_destructor_v<BPath>);
 static_assert(std::is_constructible_v<BPath, const char*> &&

@@ -106,8 +106,7 @@ TEST(BStringTest, SetFromItsOwnBytesOrAppendedToItself) {
   BString text("abcdef");
   EXPECT_EQ("cdef", bytes(text.SetTo(text.String() + 2)));
   EXPECT_EQ("cd", bytes(text.SetTo(text.String(), 2)));
-  // Growing frees the old storage, which held the bytes being appended; the
-  // text grows past the sizes kept in the pool too.
+  // Growing may move the storage that holds the bytes being appended.
   std::string expected = "cd";
   for (int i = 0; i < 12; ++i) {
     text.Append(text.String(), text.Length());

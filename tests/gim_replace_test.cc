@@ -4,10 +4,13 @@
 // carries every attribute of the old one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +32,20 @@ const char newList[] = "o1\tA\n";
 ToolRun copyOneToTwo(const TempRoot& root, const std::vector<std::string>& env = {},
                      const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {}) {
   return runTool({"1", "gim", "to", "2", "gim"}, root.dir(), env, build, under);
+}
+
+// Copies UIN 1 to UIN 2 under strace, which holds the run for a second
+// and a half as it enters the calls held ("flock:when=1"), and does meanwhile
+// half a second into the run.
+ToolRun copyOneToTwoHeld(const TempRoot& root, const std::string& held, const std::function<void()>& meanwhile) {
+  Child run(
+      toolCommand({"1", "gim", "to", "2", "gim"}, ROSTERHOP_BINARY, straceInjecting(held + ":delay_enter=1500000")),
+      root.dir());
+  run.release();
+  const struct timespec pause = {0, 500L * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  meanwhile();
+  return run.wait();
 }
 
 std::string linkOf(const TempRoot& root, const std::string& beosPath) {
@@ -148,6 +165,124 @@ TEST(GimReplaceTest, ALinkToNoPlainFileIsRefused) {
   }
 }
 
+// A directory, a FIFO or a device at the list's name is no list to
+// replace, and standard error says so rather than give a reason of the
+// system's that would point elsewhere; nothing is made.
+TEST(GimReplaceTest, AListThatIsNoRegularFileIsRefused) {
+  struct Row {
+    const char* name;
+    mode_t mode;
+    bool oursOnly;  // a device takes root, and the kit's runs give none
+  } rows[] = {
+      {"a directory", S_IFDIR | 0700, false},
+      {"a FIFO", S_IFIFO | 0600, false},
+      {"a device", S_IFCHR | 0600, true},
+  };
+  for (const Row& row : rows) {
+    if (row.oursOnly && (onKitBuild() || geteuid() != 0)) continue;
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(1), newList);
+    const std::string list = root.host(gimList(2));
+    ASSERT_EQ(0, S_ISDIR(row.mode) ? mkdir(list.c_str(), row.mode) : mknod(list.c_str(), row.mode, makedev(1, 3)));
+
+    ToolRun run = copyOneToTwo(root);
+
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error opening contact list for read / write.\n", run.out);
+    EXPECT_EQ(failureLine(root.dir(), gimList(2), "is not a regular file"), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+  }
+}
+
+// Where a linked list lies is found once, as its directory and its name,
+// and what is replaced is that file, never one named after the path its node
+// had: another run that replaces the list while this one reads the link
+// (strace holds this run there) leaves this run to replace the list after
+// it, and a file named as a replaced node's path reads stays as it was.
+TEST(GimReplaceTest, ALinkedListReplacedMeanwhileByAnotherRunIsReplacedWhereItLies) {
+  NEEDS_STRACE();
+  TempRoot root;
+  const std::string lists = gimDir() + "/lists";
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimList(3), "o3\tC\n");
+  root.writeFile(lists + "/mine", oldList);
+  root.writeFile(lists + "/mine (deleted)", "kept");
+  ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+  ToolRun other;
+  ToolRun run = copyOneToTwoHeld(root, "readlink,readlinkat", [&] {
+    other = runTool({"3", "gim", "to", "2", "gim"}, root.dir());
+  });
+
+  EXPECT_EQ(0, other.status) << other.err;
+  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(newList, root.readFile(lists + "/mine"));
+  EXPECT_EQ("kept", root.readFile(lists + "/mine (deleted)"));
+  EXPECT_EQ((std::set<std::string>{"mine", "mine (deleted)"}), entriesOf(root.host(lists)));
+  EXPECT_EQ("lists/mine", linkOf(root, gimList(2)));
+}
+
+// The list's directory, renamed while the run holds it (strace holds the run
+// at its lock on the old list): our layer goes on in the directory it holds
+// and replaces the list there; Haiku's kits find a directory again by its
+// path, which now leads nowhere, and the run stops. Either way the list is
+// whole, old or new, and nothing is left beside it.
+TEST(GimReplaceTest, AListWhoseDirectoryIsRenamedMeanwhileIsReplacedThereOrLeft) {
+  NEEDS_STRACE();
+  TempRoot root;
+  root.writeFile(gimList(1), newList);
+  root.writeFile(gimDir() + "/lists/mine", oldList);
+  ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+  ToolRun run = copyOneToTwoHeld(root, "flock:when=1", [&] {
+    ASSERT_EQ(0, rename(root.host(gimDir() + "/lists").c_str(), root.host(gimDir() + "/moved").c_str()));
+  });
+
+  EXPECT_EQ(std::set<std::string>{"mine"}, entriesOf(root.host(gimDir() + "/moved")));
+  if (onKitBuild()) {
+    // A held run's line names the path as the kit's run sees it, under /boot.
+    EXPECT_NE(std::string::npos, run.err.find(gimList(2) + ": No such file or directory\n")) << run.err;
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(oldList, root.readFile(gimDir() + "/moved/mine"));
+  } else {
+    EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(newList, root.readFile(gimDir() + "/moved/mine"));
+  }
+}
+
+// Nothing is read from /proc: a linked list is replaced where it lies in a
+// mount namespace whose /proc is an empty tmpfs (where AddressSanitizer,
+// which needs /proc, runs the tool, only the tool's list of descriptors is
+// covered).
+TEST(GimReplaceTest, ALinkedListIsReplacedWithoutProc) {
+  NEEDS_ROOT("a mount namespace of its own, its /proc covered by a tmpfs");
+#ifdef __SANITIZE_ADDRESS__
+  const std::string covered = "/proc/$$/fd";
+#else
+  const std::string covered = "/proc";
+#endif
+  TempRoot root;
+  const std::string lists = gimDir() + "/lists";
+  root.writeFile(gimList(1), newList);
+  root.writeFile(lists + "/mine", oldList);
+  ASSERT_EQ(0, symlink("lists/mine", root.host(gimList(2)).c_str()));
+
+  ToolRun run =
+      copyOneToTwo(root, {}, ROSTERHOP_BINARY,
+                   {"unshare", "-m", "sh", "-c", "mount -t tmpfs none " + covered + " && exec \"$0\" \"$@\""});
+
+  EXPECT_EQ("\n" + gimReading(1, 1) + gimWriting(2, 1), run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(newList, root.readFile(lists + "/mine"));
+  EXPECT_EQ(std::set<std::string>{"mine"}, entriesOf(root.host(lists)));
+}
+
 // A list with another name too is replaced by a rename: the other name
 // keeps the old list.
 TEST(GimReplaceTest, AListsOtherNamesKeepTheOldList) {
@@ -218,7 +353,7 @@ TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
 // list's bits forbid writing; extended attributes outside Haiku's are no
 // attributes, and are not carried.
 TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
-  const Attrs carried = {{xattrOf("BEOS:TYPE"), typedString("text/plain")},
+  const Attrs carried = {{xattrOf("BEOS:TYPE"), typedMimeString("text/plain")},
                          {xattrOf("Tracker:pos"), typed(0x42505452, std::string("\0\1\2\3", 4))},
                          {xattrOf("empty"), typed(0, "")}};
   // An attribute with no data is carried too, also when it is the first met.
@@ -247,7 +382,7 @@ TEST(GimReplaceTest, TheNewListCarriesTheOldListsAttributes) {
 // that holds no attributes has none to copy, and takes the list.
 TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
   NEEDS_STRACE();
-  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedString("text/plain")}};
+  const Attrs typeOnly = {{xattrOf("BEOS:TYPE"), typedMimeString("text/plain")}};
   struct Row {
     const char* name;
     Attrs attrs;           // of the old list

@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,8 +90,8 @@ TEST(GimListTest, GimToGimWritesWhatTheLineRulesRead) {
       {"empty UIN field", "\tA\n", "O0\tA\n"},
       {"white space after the flag, then the tab", "O \t5\n", "O0\t5\n"},
       {"UIN beyond the 32-bit range", "o99999999999\tA\nO-99999999999\tB\n", "o2147483647\tA\nO-2147483648\tB\n"},
-      // The digits are read eight at a time: runs of each length about a
-      // word's, and the bytes just outside '0' to '9' right after them.
+      // UINs of each length up to and past the 32-bit range's ten digits,
+      // and the bytes just outside '0' to '9' right after the digits.
       {"UINs of 7 to 10 digits", "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\n4294967296\tE\n",
        "o1234567\tA\nO12345678\tB\no123456789\tC\nO1234567890\tD\nO2147483647\tE\n"},
       {"digits up to a byte next to the digits", "O12345678/\tA\no12:\tB\nO0000000012\tC\n1\xC2\xB2\tD\n",
@@ -191,9 +192,9 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
   } rows[] = {
       {"no GimICQ directory", false, noSource, "", opening, "No such file or directory"},
       {"no list file", true, noSource, "", opening, "No such file or directory"},
-      {"a directory in the list's place", true, directorySource, "", opening, "Is a directory"},
+      {"a directory in the list's place", true, directorySource, "", opening, "is not a regular file"},
       {"a FIFO in the list's place, which must not wait for a writer", true, fifoSource, "", opening,
-       "Invalid argument"},
+       "is not a regular file"},
       {"the list's status cannot be read", true, smallSource, "stat@user-1:1:5", opening, "Input/output error"},
       {"read error", true, smallSource, "read@user-1:1:5", reading, "Input/output error"},
       {"read error after the lines were read", true, smallSource, "read@user-1:2:5", reading, "Input/output error"},
@@ -219,6 +220,19 @@ TEST(GimListTest, ReaderFailuresStopTheRunBeforeAnythingIsWritten) {
     else
       EXPECT_FALSE(root.exists(gimDir()));
   }
+}
+
+// A device is refused as a FIFO or a directory is, before it is read.
+TEST(GimListTest, ADeviceInTheListsPlaceIsNotARegularFile) {
+  NEEDS_ROOT("only root may make a device node");
+  TempRoot root;
+  root.writeFile(gimList(2), oldList);
+  ASSERT_EQ(0, mknod(root.host(gimList(1)).c_str(), S_IFCHR | 0644, makedev(1, 3)));
+  ToolRun run = copyOneToTwo(root);
+  EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n", run.out);
+  EXPECT_EQ(failureLine(root.dir(), gimList(1), "is not a regular file"), run.err);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(oldList, root.readFile(gimList(2)));
 }
 
 TEST(GimListTest, WriterFailuresLeaveTheOldListAndNoStrayFile) {

@@ -191,16 +191,15 @@ TEST(HostFailureTest, AttributesFilesAndEntries) {
       {"stat", "/file", "", "newfstatat", "EIO", 1, false, "Input/output error", nullptr},
       // Our layer names an entry in its directory, opened on its own.
       {"mkdir", "/new", "", "mkdirat", "EACCES", 1, false, "Permission denied", nullptr, "mkdir"},
-      {"rename", "/file", "/moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
+      {"rename", "/file", "moved", "renameat", "EACCES", 1, false, "Permission denied", nullptr, "rename"},
       {"remove", "/file", "", "unlinkat", "EACCES", 1, false, "Permission denied", nullptr, "unlink"},
       // Haiku's BEntry::Remove removes a directory as one (rmdir), and so
       // does ours; the host kit's older copy only unlinks, which Linux
       // refuses for any directory.
       {"remove", "/empty", "", "", "", 0, false, "0", "Is a directory"},
       {"remove", "/dir", "", "", "", 0, false, "Directory not empty", "Is a directory"},
-      // An absolute path needs no directory, but is refused without one.
+      // An entry within no directory is refused.
       {"entryin", "/file", "", "", "", 0, false, "Invalid argument", nullptr},
-      {"entryin", "/file", "/dir", "", "", 0, false, "0", nullptr},
   });
 }
 
@@ -249,9 +248,9 @@ TEST(HostFailureTest, AttributeLimitsAndNames) {
 // An entry set with its links followed names what the last one leads to,
 // as the kernel follows them. Haiku's host kit follows up to kitLinkLimit (16)
 // of them itself, and keeps the name of a linked directory on the way; ours
-// has the kernel follow them as it does for an open (up to 40), so that an
-// entry leads where a file opened by the same path is, and names the
-// directory a link on the way leads to.
+// follows them one name at a time as the kernel does for an open (up to 40),
+// so that an entry leads where a file opened by the same path is, and names
+// the directory a link on the way leads to.
 TEST(HostFailureTest, EntriesFollowLinks) {
   NEEDS_STRACE();
   checkRows({
@@ -267,7 +266,8 @@ TEST(HostFailureTest, EntriesFollowLinks) {
       {"follow", "/links/dir/chained", "/", "", "", 0, false, "/file", nullptr},
       {"follow", "/links/viadir", "/", "", "", 0, false, "/file", nullptr},
       {"follow", "/links/intodir", "/", "", "", 0, false, "/links/sub/plain", "/links/dir/plain"},
-      {"follow", "/links/relative", "/", "readlink", "EIO", 1, false, "Input/output error", nullptr},
+      // Ours reads each link in its directory; the host kit reads it by path.
+      {"follow", "/links/relative", "/", "readlinkat", "EIO", 1, false, "Input/output error", nullptr, "readlink"},
   });
 }
 

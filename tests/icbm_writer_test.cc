@@ -51,20 +51,29 @@ TEST(IcbmWriterTest, ExistingListIsUpdatedInPlaceKeepingWhatItDoesNotOwn) {
   TempRoot root;
   std::string dir = contactsDir(654321);
   root.writeFile(dir + "/111", "old data");
+  // Typed as earlier runs typed it, which Haiku takes for no type at all.
+  writeRawXattr(root.host(dir + "/111"), "user.haiku.BEOS:TYPE", typedString("application/x-person\0"s));
   writeRawXattr(root.host(dir + "/111"), "user.haiku.META:nickname", typedString("Old name\0"s));
   writeRawXattr(root.host(dir + "/111"), "user.haiku.extra", "kept");
+  // As People makes a person file.
+  Attrs people = {{"user.haiku.BEOS:TYPE", typedMimeString("application/x-person\0"s)},
+                  {"user.haiku.META:email", typedString("cy@example.org\0"s)}};
+  makePerson(root, dir + "/333", people);
   Attrs stranger = {{"user.haiku.META:nickname", typedString("Stranger\0"s)}};
   makePerson(root, dir + "/42", stranger);
   // The same UIN twice: the later record wins.
-  root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\n");
+  root.writeFile(gimList(123456), "o111\tAlice\nO111\tAlicia\no333\tCy\n");
 
   ToolRun run = runTool(usageExample, root.dir());
 
-  EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "..", 2), run.out);
+  EXPECT_EQ("\n" + gimReading(123456, 3) + icbmWriting(654321, bothExisted(), "...", 3), run.out);
   EXPECT_EQ(0, run.status);
   Attrs expected = writtenAttrs("Alicia", false);
   expected["user.haiku.extra"] = "kept";
   EXPECT_EQ(expected, rawAttrs(root.host(dir + "/111")));
+  expected = writtenAttrs("Cy", true);
+  expected["user.haiku.META:email"] = people["user.haiku.META:email"];
+  EXPECT_EQ(expected, rawAttrs(root.host(dir + "/333")));
   // The data is not the writer's: it may be someone's picture.
   EXPECT_EQ("old data", root.readFile(dir + "/111"));
   EXPECT_EQ(stranger, rawAttrs(root.host(dir + "/42")));

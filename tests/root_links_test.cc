@@ -115,7 +115,7 @@ TEST(RootLinksTest, ReaderAndWriterFollowALinkOnlyWithinTheRoot) {
 
 // Our layer needs openat2 (Linux 5.6 and later) to resolve paths within the
 // root: where the kernel lacks it, or a sandbox refuses it, the run stops at
-// its first file and says why, and nothing is written.
+// its first file and says what the root needs, and nothing is written.
 TEST(RootLinksTest, WithoutOpenat2TheRunStopsAndSaysWhy) {
   NEEDS_STRACE();
   for (const char* err : {"ENOSYS", "EPERM"}) {
@@ -128,11 +128,36 @@ TEST(RootLinksTest, WithoutOpenat2TheRunStopsAndSaysWhy) {
                           straceInjecting("openat2:error="s + err));
 
     EXPECT_EQ("\nGrabbing Gim-ICQ List for 1\nError opening contact list.\n", run.out);
-    EXPECT_EQ(
-        failureLine(root.dir(), gimList(1), err == "ENOSYS"s ? "Function not implemented" : "Operation not permitted"),
-        run.err);
+    EXPECT_EQ(failureLine(root.dir(), gimList(1),
+                          "needs Linux 5.6 or later, openat2 allowed: "s +
+                              (err == "ENOSYS"s ? "Function not implemented" : "Operation not permitted")),
+              run.err);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(paths, everyPathIn(root.dir()));
+  }
+}
+
+// The same status has other causes: a list or a person file that is
+// immutable refuses the run with EPERM, and standard error gives the
+// system's reason alone, since openat2 works on the root.
+TEST(RootLinksTest, AnImmutableTargetIsNotTakenForARefusedOpenat2) {
+  NEEDS_ROOT("only root may make a file immutable (FS_IMMUTABLE_FL, as chattr +i)");
+  for (const bool gim : {true, false}) {
+    SCOPED_TRACE(gim ? "the list" : "a person file");
+    TempRoot root(false);
+    root.writeFile(gimList(1), "o11\tA\n");
+    const std::string target = gim ? gimList(2) : contactsDir(2) + "/11";
+    if (gim)
+      root.writeFile(target, "O9\tOld\n");
+    else
+      makePerson(root, target, writtenAttrs("Old", false));
+    Immutable stays(root.host(target));
+    if (!stays.set()) GTEST_SKIP() << "the file system makes no file immutable";
+
+    ToolRun run = runTool({"1", "gim", "to", "2", gim ? "gim" : "icbm"}, root.dir());
+
+    EXPECT_EQ(failureLine(root.dir(), target, "Operation not permitted"), run.err);
+    EXPECT_EQ(1, run.status);
   }
 }
 

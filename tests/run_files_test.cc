@@ -95,6 +95,23 @@ TEST(RunFilesTest, ALeftoverThatStaysIsNamed) {
   }
 }
 
+// A power cut that kept both names of a new list renamed over the old one
+// (no ordered journal) leaves a hidden name that is the list itself: the
+// lock it shares is the next run's own, no live run's, and the name goes.
+TEST(RunFilesTest, AHiddenNameOfTheListItselfIsRemoved) {
+  TempRoot root;
+  root.writeFile(gimList(1), gimListText(contacts));
+  root.writeFile(gimList(2), "O9\tOld\n");
+  ASSERT_EQ(0, link(root.host(gimList(2)).c_str(), root.host(gimDir() + "/" + forms[0].leftover).c_str()));
+
+  ToolRun run = runTool(argsTo(forms[0]), root.dir());
+
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0, run.status);
+  expectWritten(root, forms[0]);
+  EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
+}
+
 // Where the file system has no locks (NFS without a lock manager, some FUSE
 // and network file systems), the list is written all the same, and nothing
 // is said; but a leftover is left alone, since its run cannot be judged.

@@ -1,7 +1,8 @@
 // Two runs at once into one target never mix a contact: runs into one
 // Gim-ICQ list replace it one after the other and both succeed, and each
-// person file ends with one run's attributes. A run waits silently for the
-// other's lock, and an interrupt ends the wait.
+// person file ends with one run's attributes, which a reader sees before
+// or after, never between. A run waits silently for the other's lock, and
+// an interrupt ends the wait.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -159,6 +160,63 @@ TEST(TwoRunsTest, ARunWaitsForAnotherRunsLock) {
     EXPECT_EQ((std::set<std::string>{"user-1", "user-2"}), entriesOf(root.host(gimDir())));
     EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
   }
+}
+
+// A reader that meets a person file another run is writing waits for that
+// run's lock, silently, and reads the whole contact the run wrote, never the
+// new nickname with the old alert. An interrupt ends the wait, nothing
+// written.
+TEST(TwoRunsTest, AReaderWaitsForAWritersLockOnAPersonFile) {
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "the writer done");
+    TempRoot root;
+    root.makeDirs(gimDir());
+    makePerson(root, contactsDir(1) + "/11", writtenAttrs("Old Ann", false));
+    makePerson(root, contactsDir(1) + "/22", writtenAttrs("Ben", false));
+    const auto gimBefore = snapshotDir(root.host(gimDir()));
+
+    std::optional<LockHolder> writer(std::in_place, root.host(contactsDir(1) + "/11"));
+    Child tool(toolCommand({"1", "icbm", "to", "2", "gim"}), root.dir());
+    tool.release();
+    // Long enough for a reader that did not wait to be done.
+    pause(300);
+    EXPECT_EQ(gimBefore, snapshotDir(root.host(gimDir())));
+    // What the writer does under its lock.
+    for (const auto& [name, value] : writtenAttrList("Ann", true))
+      writeRawXattr(root.host(contactsDir(1) + "/11"), name, value);
+    if (interrupted)
+      kill(tool.pid(), SIGINT);
+    else
+      writer.reset();
+    const ToolRun run = tool.wait();
+    if (interrupted) {
+      EXPECT_EQ(128 + SIGINT, run.status);
+      EXPECT_EQ(gimBefore, snapshotDir(root.host(gimDir())));
+    } else {
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ((std::multiset<std::string>{"o11\tAnn", "O22\tBen"}), lineSetOf(root.readFile(gimList(2))));
+    }
+    EXPECT_EQ("", run.err);
+  }
+}
+
+// Readers share the lock: one that meets a person file another reader is
+// reading, stopped there perhaps, goes on without waiting.
+TEST(TwoRunsTest, ReadersOfOnePersonFileNeverWaitForEachOther) {
+  TempRoot root;
+  root.makeDirs(gimDir());
+  makePerson(root, contactsDir(1) + "/11", writtenAttrs("Ann", true));
+  std::optional<LockHolder> reader(std::in_place, root.host(contactsDir(1) + "/11"), true);
+  Child tool(toolCommand({"1", "icbm", "to", "2", "gim"}), root.dir());
+  tool.release();
+  // The list appears while the other reader still holds its lock, however
+  // slow the run.
+  for (int waited = 0; waited < 10000 && !root.exists(gimList(2)); waited += 20) pause(20);
+  EXPECT_TRUE(root.exists(gimList(2))) << "the run waited for another reader";
+  reader.reset();
+  const ToolRun run = tool.wait();
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("o11\tAnn\n", root.readFile(gimList(2)));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 
 const char endOfList[] = "END|||OF|||LIST";
 
@@ -18,7 +17,14 @@ void closeList() {
 }
 
 int32_t convertUin(const char* text) {
-  long long value = std::strtoll(text, nullptr, 10);
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  // Digits past the 32-bit range change nothing: the value is clamped.
+  long long magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (*text - '0');
+  const long long value = negative ? -magnitude : magnitude;
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);

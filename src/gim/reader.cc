@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -20,7 +19,6 @@
 #include "gim/format.h"
 #include "gim/gim.h"
 #include "gim/limits.h"
-#include "gim/line_scan.h"
 #include "run/outcome.h"
 #include "run/progress.h"
 
@@ -37,88 +35,29 @@ int32_t fieldUin(std::string_view field, int32_t& notify) {
   return convertUin(uin.c_str());
 }
 
-// Whether the line from start to end, with its line feed, fits in a
-// BString: a line too long to hold stops the run rather than being lost.
-bool lineFits(const char* start, const char* end) { return end - start < static_cast<ptrdiff_t>(listLimits.lineBytes); }
-
-// The first tab, line feed or NUL at or after p: what ends a field of a line
-// (the UIN field, or one part of a nickname).
-// Its last load reaches past that byte, up to scanSlack bytes.
-const char* nextStop(const char* p) {
-  for (;;) {
-    uint64_t marks = bytesBelow11(loadWord(p));
-    if (!marks) {
-      p += wordSize;
-      continue;
-    }
-    p += firstMarked(marks);
-    if (*p == '\t' || *p == '\n' || *p == '\0') return p;
-    ++p;  // another control byte, which belongs to the field
-  }
-}
-
-// The line as the writer makes it: a flag character, one to nine digits
-// (nine never pass the 32-bit range) and a tab. Gives the tab's place, the
-// UIN and the alert, or null for any other line. The digits are read a word
-// at a time, reaching up to scanSlack bytes past the line's end.
-const char* plainField(const char* line, int32_t& uin, int32_t& notify) {
-  const char* digits = line + (*line == 'o' || *line == 'O');
-  uint64_t word = loadWord(digits);
-  int count = leadingDigits(word);
-  if (count == 0) return nullptr;
-  uint32_t value = digitsValue(word, count);
-  const char* p = digits + count;
-  static_assert(wordSize + 1 <= std::numeric_limits<int32_t>::digits10, "a word of digits and one more fit");
-  if (count == static_cast<int>(wordSize) && static_cast<unsigned char>(*p - '0') < 10)
-    value = value * 10 + static_cast<uint32_t>(*p++ - '0');
-  if (*p != '\t') return nullptr;
-  uin = static_cast<int32_t>(value);
-  notify = *line == 'o';
-  return p;
-}
-
-// Appends length bytes that hold no NUL to string, copied into its buffer:
-// the scan has found where they end, and Append would search them for a NUL
-// again. False when there is no memory for them (the Be API's BString then
-// gives no buffer and stays as it was).
-bool appendBytes(BString& string, const char* bytes, int32_t length) {
-  if (length == 0) return true;
-  const int32_t start = string.Length();
-  char* buffer = string.LockBuffer(start + length);
-  if (!buffer) return false;
-  std::memcpy(buffer + start, bytes, static_cast<size_t>(length));
-  string.UnlockBuffer(start + length);
-  return true;
-}
-
-// Stores the contact of the line at line, which ends at its first line feed
-// or NUL and has scanSlack bytes in its buffer after that end; an empty line
-// holds no contact. The UIN field runs up to the first tab and the nickname
-// is the rest with every further tab removed; a line without a tab is all
-// UIN field. Counts a stored contact in counter and returns where the line
-// ends, or null when the nickname could not be held.
-const char* storeLine(const char* line, int& counter) {
-  int32_t uin = 0;
-  int32_t notify = 0;
-  const char* tab = plainField(line, uin, notify);
-  if (!tab) {
-    tab = nextStop(line);
-    if (tab == line && *tab != '\t') return tab;
-    uin = fieldUin(std::string_view(line, static_cast<size_t>(tab - line)), notify);
-  }
+// Stores the contact of the line from line to end, its line feed left out.
+// A NUL ends the line's text and an empty text holds no contact. The UIN
+// field runs up to the first tab and the nickname is the rest with every
+// further tab removed; a line without a tab is all UIN field. Counts a
+// stored contact in counter; false when the line is too long to hold.
+bool storeLine(const char* line, const char* end, int& counter) {
+  if (const void* nul = std::memchr(line, '\0', static_cast<size_t>(end - line))) end = static_cast<const char*>(nul);
+  // The text and its line feed must fit in a BString.
+  if (end - line >= static_cast<ptrdiff_t>(listLimits.lineBytes)) return false;
+  if (line == end) return true;
+  const void* tab = std::memchr(line, '\t', static_cast<size_t>(end - line));
+  const char* fieldEnd = tab ? static_cast<const char*>(tab) : end;
   ++counter;
   person& contact = addContact();
-  contact.uin = uin;
-  contact.notify = notify;
-  while (*tab == '\t') {
-    const char* from = tab + 1;
-    tab = nextStop(from);
-    // The buffer may hold a line longer than a BString can: such a line
-    // stops the run before its length could overflow the string's.
-    if (tab - from >= listLimits.lineBytes - contact.name.Length()) return nullptr;
-    if (!appendBytes(contact.name, from, static_cast<int32_t>(tab - from))) return nullptr;
-  }
-  return tab;
+  contact.uin = fieldUin(std::string_view(line, static_cast<size_t>(fieldEnd - line)), contact.notify);
+  if (end - fieldEnd <= 1) return true;
+  // One buffer for the whole nickname, whose tabs are left out as it is copied.
+  char* name = contact.name.LockBuffer(static_cast<int32_t>(end - fieldEnd - 1));
+  if (!name) return false;
+  char* nameEnd = std::remove_copy(fieldEnd + 1, end, name, '\t');
+  *nameEnd = '\0';  // so that a nickname of tabs alone unlocks empty
+  contact.name.UnlockBuffer(static_cast<int32_t>(nameEnd - name));
+  return true;
 }
 
 // Reserves records in the table for the whole list, judged from the lines of
@@ -142,8 +81,8 @@ void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
 // it is whole, so that no more than the table and about one chunk are held at
 // once. Lines end at each line feed; a final line without one is read too.
 // The start of a line that a chunk cuts is moved to the front of the buffer
-// and the next chunk is read after it; since a NUL ends a nickname, only the
-// start's bytes up to and with its first NUL are kept. The number of
+// and the next chunk is read after it; since a NUL ends a line's text, only
+// the start's bytes up to and with its first NUL are kept. The number of
 // contacts, or a negative status when the list cannot be read whole, and
 // B_NO_MEMORY for a line too long to hold.
 int readLines(BFile& file) {
@@ -156,32 +95,24 @@ int readLines(BFile& file) {
     // A read takes at least as many bytes as are held, so that the bytes of a
     // line longer than a chunk are scanned a bounded number of times.
     const size_t wanted = std::max(held, listLimits.chunkBytes);
-    buffer.resize(held + wanted + scanSlack);
+    buffer.resize(held + wanted);
     ssize_t got = file.Read(buffer.data() + held, wanted);
     if (got < 0) return static_cast<int>(got);
     if (got == 0) break;
     const char* start = buffer.data();
     const char* stop = start + held + got;
-    // The lines up to the last line feed are whole.
-    const char* wholeEnd = stop;
-    while (wholeEnd > start && wholeEnd[-1] != '\n') --wholeEnd;
-    for (const char* end; start < wholeEnd; start = end + 1) {
-      end = storeLine(start, counter);
-      if (!end || !lineFits(start, end)) return B_NO_MEMORY;
-      // A NUL ended the nickname; the line runs on to its line feed.
-      if (*end != '\n') end = static_cast<const char*>(std::memchr(end, '\n', static_cast<size_t>(wholeEnd - end)));
-    }
+    for (const char* end; (end = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(stop - start))));
+         start = end + 1)
+      if (!storeLine(start, end, counter)) return B_NO_MEMORY;
     const char* nul = static_cast<const char*>(std::memchr(start, '\0', static_cast<size_t>(stop - start)));
-    if (!lineFits(start, nul ? nul : stop)) return B_NO_MEMORY;
+    // A line too long to hold stops the run before it takes more memory.
+    if ((nul ? nul : stop) - start >= static_cast<ptrdiff_t>(listLimits.lineBytes)) return B_NO_MEMORY;
     held = static_cast<size_t>((nul ? nul + 1 : stop) - start);
     std::memmove(buffer.data(), start, held);
     if (first) sizeTable(fileSize, static_cast<size_t>(got), counter);
   }
-  if (held == 0) return counter;
   // The final line ends where the file does.
-  buffer[held] = '\n';
-  const char* end = storeLine(buffer.data(), counter);
-  return end && lineFits(buffer.data(), end) ? counter : B_NO_MEMORY;
+  return storeLine(buffer.data(), buffer.data() + held, counter) ? counter : B_NO_MEMORY;
 }
 
 }  // namespace
@@ -195,10 +126,13 @@ Outcome getFromGim(int fuin) {
   // answers false for a status that could not be read.
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
   struct stat st;
-  status_t opened = gimContact.InitCheck();
-  if (opened == B_OK) opened = gimContact.GetStat(&st);
-  if (opened == B_OK && !S_ISREG(st.st_mode)) opened = S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
-  if (opened != B_OK) return failedWith("Error opening contact list.\n", {path, opened});
+  Failure opened(path, gimContact.InitCheck());
+  if (!opened) opened.status = gimContact.GetStat(&st);
+  if (!opened && !S_ISREG(st.st_mode)) {
+    opened.status = B_BAD_VALUE;
+    opened.reason = "is not a regular file";
+  }
+  if (opened) return failedWith("Error opening contact list.\n", opened);
   int counter = readLines(gimContact);
   if (counter < 0) return failedWith("Error reading contact list.\n", {path, counter});
   gimContact.Unset();

@@ -8,7 +8,6 @@
 #include "gim/format.h"
 #include "gim/gim.h"
 #include "gim/limits.h"
-#include "gim/line_scan.h"
 #include "platform/system.h"
 #include "run/outcome.h"
 #include "run/progress.h"
@@ -27,69 +26,16 @@ bool lineFits(const person& contact) {
   return contact.name.Length() <= listLimits.lineBytes - frame.Length();
 }
 
-// Whether any of the length bytes at bytes is below 11, a word at a time:
-// most nicknames hold no tab or line feed, and need no byte-by-byte pass.
-// The bytes short of a word at the end are read as the last word of all.
-bool holdsByteBelow11(const char* bytes, int32_t length) {
-  const int32_t word = static_cast<int32_t>(wordSize);
-  if (length < word) {
-    for (int32_t at = 0; at < length; ++at)
-      if (static_cast<unsigned char>(bytes[at]) < 11) return true;
-    return false;
-  }
-  // The first word and the last, which overlap for up to 16 bytes, the
-  // usual nickname; a longer one has words in between.
-  uint64_t marks = bytesBelow11(loadWord(bytes)) | bytesBelow11(loadWord(bytes + length - word));
-  for (int32_t at = word; at + word < length; at += word) marks |= bytesBelow11(loadWord(bytes + at));
-  return marks != 0;
-}
-
-// Copies a nickname into a line, a tab or a line feed becoming a space, so
-// that a nickname can never add or split a line.
-void copyNickname(char* out, const char* name, int32_t length) {
-  copyBytes(out, name, length);
-  if (!holdsByteBelow11(name, length)) return;
-  for (int32_t at = 0; at < length; ++at)
-    if (name[at] == '\t' || name[at] == '\n') out[at] = ' ';
-}
-
-// The bytes putUin may store from where it starts: all of the longest UIN.
-constexpr int32_t uinStoreBytes = static_cast<int32_t>(sizeof "-2147483648") - 1;
-
-// Writes uin in decimal at out and gives the end of its digits. A positive
-// UIN, the usual kind, is made eight digits at a time in a word; the up to
-// seven bytes stored after its digits are left for the rest of the line to
-// overwrite, so the buffer at out must hold uinStoreBytes.
-char* putUin(char* out, int32_t uin) {
-  if (uin <= 0) return std::to_chars(out, out + uinStoreBytes, uin).ptr;
-  auto value = static_cast<uint32_t>(uin);
-  constexpr uint64_t zeros = 0x3030303030303030ull;
-  static_assert(2 + wordSize <= uinStoreBytes, "two digits and a word fit in what putUin may store");
-  if (value >= 100000000) {  // nine or ten digits: the first one or two, then eight
-    out = std::to_chars(out, out + 2, value / 100000000).ptr;
-    storeWord(out, eightDigits(value % 100000000) + zeros);
-    return out + wordSize;
-  }
-  // The leading zeros of eight digits are skipped: the first digit that is
-  // not 0 is the lowest byte that is not.
-  uint64_t digits = eightDigits(value);
-  int skipped = firstMarked(digits);
-  storeWord(out, (digits + zeros) >> (8 * skipped));
-  return out + wordSize - skipped;
-}
-
 // Writes the line of one contact at out, whose buffer holds longestFrame
-// bytes and the nickname, and gives its length.
+// bytes and the nickname, and gives its length. A tab or a line feed in the
+// nickname becomes a space, so that a nickname can never add or split a line.
 size_t putLine(char* out, const person& contact) {
-  static_assert(1 + uinStoreBytes + 2 <= longestFrame,
-                "a frame holds the flag, putUin's stores, the tab and the line feed");
   char* end = out;
   *end++ = contact.notify == 0 ? 'O' : 'o';
-  end = putUin(end, contact.uin);
+  end = std::to_chars(end, out + longestFrame, contact.uin).ptr;
   *end++ = '\t';
-  const int32_t nameLength = contact.name.Length();
-  copyNickname(end, contact.name.String(), nameLength);
-  end += nameLength;
+  const char* name = contact.name.String();
+  for (int32_t at = 0; at < contact.name.Length(); ++at) *end++ = name[at] == '\t' || name[at] == '\n' ? ' ' : name[at];
   *end++ = '\n';
   return static_cast<size_t>(end - out);
 }

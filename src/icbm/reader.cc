@@ -12,6 +12,7 @@
 #include "contacts/contacts.h"
 #include "icbm/format.h"
 #include "icbm/icbm.h"
+#include "platform/system.h"
 #include "run/listing.h"
 #include "run/outcome.h"
 #include "run/progress.h"
@@ -79,6 +80,12 @@ Outcome getFromICBM(int fuin) {
     // silent, and replace what the target knew of it.
     status_t status = personNode.SetTo(&icbmContact, uin);
     if (status != B_OK) std::printf("Node was not okay. Odd\n");
+    // Read under a shared lock, so that a run writing the file, which holds
+    // its exclusive lock meanwhile, is seen before or after, never between.
+    // What cannot be locked (a link, a volume without locks) is read as it
+    // is; only an interrupt ends the wait.
+    platform::FileLock lock;
+    if (status == B_OK && lock.Share(personNode) == B_INTERRUPTED) status = B_INTERRUPTED;
     if (status == B_OK) status = readNickname(personNode, nickname, contact.name);
     if (status == B_OK) status = readOnlineAlert(personNode, &contact.notify);
     if (status != B_OK) {

@@ -67,7 +67,7 @@ status_t writeAttributes(BFile& file, const person& contact) {
     const char* bytes;
     size_t length;  // with the NUL
   } attributes[] = {
-      {typeAttr, B_STRING_TYPE, personType, sizeof personType},
+      {typeAttr, B_MIME_STRING_TYPE, personType, sizeof personType},
       {nicknameAttr, B_STRING_TYPE, contact.name.String(), static_cast<size_t>(contact.name.Length()) + 1},
       {onlineAlertAttr, B_BOOL_TYPE, alert, 2},
       {authorisedAttr, B_STRING_TYPE, "1", 2},

@@ -26,27 +26,27 @@ FileLock::~FileLock() {
 status_t FileLock::Take(const char* beosPath) {
   int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd, false);
+  return TakeThrough(fd, LOCK_EX, false);
 }
 
-status_t FileLock::Take(BNode& node) {
+status_t FileLock::Take(BNode& node) { return TakeOf(node, LOCK_EX, false); }
+
+status_t FileLock::Wait(BNode& node) { return TakeOf(node, LOCK_EX, true); }
+
+status_t FileLock::Share(BNode& node) { return TakeOf(node, LOCK_SH, true); }
+
+status_t FileLock::TakeOf(BNode& node, int operation, bool wait) {
   int fd = host::dup(node);
   if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd, false);
+  return TakeThrough(fd, operation, wait);
 }
 
-status_t FileLock::Wait(BNode& node) {
-  int fd = host::dup(node);
-  if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd, true);
-}
-
-status_t FileLock::TakeThrough(int fd, bool wait) {
+status_t FileLock::TakeThrough(int fd, int operation, bool wait) {
   // A wait tries again every few milliseconds rather than blocking, since
   // a blocking flock would be restarted after a caught interrupt
   // (SA_RESTART) instead of returning.
   const struct timespec pause = {0, 10 * 1000 * 1000};
-  while (host::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+  while (host::flock(fd, operation | LOCK_NB) < 0) {
     const int err = errno;
     if (wait && err == EWOULDBLOCK && !interrupted()) {
       nanosleep(&pause, nullptr);

@@ -24,9 +24,10 @@ std::string hostPathOf(const char* beosPath);
 // The system's reason for a failure status, in words.
 std::string reasonOf(status_t status);
 
-// An exclusive lock on a file, which tells a run still at work on the file
+// A lock on a file. An exclusive one tells a run still at work on the file
 // from one that has ended: the system releases the lock when the process
-// ends, however it ends. The destructor releases it too.
+// ends, however it ends. A shared one keeps a file from being written while
+// it is read. The destructor releases either.
 class FileLock {
  public:
   FileLock() = default;
@@ -46,11 +47,16 @@ class FileLock {
   // The same, waiting while another holds the lock, silently, until an
   // interrupt comes: B_INTERRUPTED then.
   status_t Wait(BNode& node);
+  // A shared lock of the node, which others reading it may hold too,
+  // waiting as Wait does while another holds the exclusive one.
+  status_t Share(BNode& node);
 
  private:
-  // Takes the lock through fd, waiting or not, and keeps fd; closes fd
+  // Takes the lock (LOCK_EX or LOCK_SH) through a descriptor of node's own,
+  // or through fd, waiting or not, and keeps that descriptor; closes it
   // unless it returns B_OK.
-  status_t TakeThrough(int fd, bool wait);
+  status_t TakeOf(BNode& node, int operation, bool wait);
+  status_t TakeThrough(int fd, int operation, bool wait);
 
   int fd_ = -1;
 };
@@ -109,6 +115,13 @@ class DirectoryDefaults {
   gid_t group_ = 0;
   gid_t ownGroup_ = 0;
 };
+
+// What the root needs where a failure of status may be the system refusing
+// the way paths are resolved within it (on Linux, openat2: a kernel before
+// 5.6, or a sandbox that bars the call), or null: only after a probe on the
+// root itself fails, since the same status comes of other causes (EPERM of
+// an immutable file opened for writing). Null on Haiku.
+const char* whatTheRootNeeds(status_t status);
 
 // Whether the volume that holds beosPath keeps attributes: B_OK,
 // B_NOT_SUPPORTED when it keeps none (FAT, NFS, some FUSE file systems), or

@@ -15,6 +15,11 @@ void reportFailure(const Failure& failure) {
   std::string line = "rosterhop: " + platform::hostPathOf(failure.path.String()) + ": ";
   if (failure.step) line += std::string(failure.step) + ": ";
   if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
-  line += (failure.reason ? std::string(failure.reason) : platform::reasonOf(failure.status)) + "\n";
+  if (failure.reason) {
+    line += std::string(failure.reason) + "\n";
+  } else {
+    if (const char* needs = platform::whatTheRootNeeds(failure.status)) line += std::string(needs) + ": ";
+    line += platform::reasonOf(failure.status) + "\n";
+  }
   std::fputs(line.c_str(), stderr);
 }

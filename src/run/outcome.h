@@ -48,7 +48,8 @@ Outcome failedWith(const char* message, const Failure& failure);
 
 // Writes "rosterhop: ", the host path of the failure's path, ": ", then
 // the step and ": " where one is named, "attribute NAME: " where an
-// attribute failed, and the reason (the system's for its status, unless the
-// failure has one of its own), as one line on standard error.
+// attribute failed, and the reason (the system's for its status, after what
+// the root needs where the system refused its way of resolving paths, unless
+// the failure has one of its own), as one line on standard error.
 void reportFailure(const Failure& failure);
 inline void reportFailure(const char* beosPath, status_t status) { reportFailure({beosPath, status}); }

@@ -11,7 +11,7 @@
 
 #include "platform/system.h"
 
-status_t FileReplacement::Place(const BString& path) {
+status_t FileReplacement::Place(const BString& path, BEntry* entry) {
   BPath given(path.String());
   BPath parent;
   status_t status = given.InitCheck();
@@ -20,15 +20,15 @@ status_t FileReplacement::Place(const BString& path) {
   directory_.SetTo(parent.Path());
   leaf_.SetTo(given.Leaf());
   path_ = path;
-  if (!BEntry(path.String()).IsSymLink()) return B_OK;
+  // A directory that cannot be opened is the directory's failure.
+  if (entry->SetTo(path.String()) != B_OK || !entry->IsSymLink()) return B_OK;
   // A link that leads nowhere, or to anything but a plain file, is refused:
   // nothing is then made anywhere.
-  BEntry target(path.String(), true);
   BPath resolved;
-  status = target.InitCheck();
-  if (status == B_OK && !target.Exists()) status = B_ENTRY_NOT_FOUND;
-  if (status == B_OK && !target.IsFile()) status = target.IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
-  if (status == B_OK) status = target.GetPath(&resolved);
+  status = entry->SetTo(path.String(), true);
+  if (status == B_OK && !entry->Exists()) status = B_ENTRY_NOT_FOUND;
+  if (status == B_OK && !entry->IsFile()) status = entry->IsDirectory() ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (status == B_OK) status = entry->GetPath(&resolved);
   if (status == B_OK) status = resolved.GetParent(&parent);
   if (status != B_OK) return status;
   directory_.SetTo(parent.Path());
@@ -37,10 +37,11 @@ status_t FileReplacement::Place(const BString& path) {
   return B_OK;
 }
 
-status_t FileReplacement::StatOldFile() {
+status_t FileReplacement::StatOldFile(bool* regular) {
   old_.exists = false;
+  *regular = true;
   // Without blocking, so that a FIFO at the name never waits for a writer.
-  old_.node.SetTo(path_.String(), B_READ_ONLY | O_NONBLOCK);
+  old_.node.SetTo(&files_.Directory(), leaf_.String(), B_READ_ONLY | O_NONBLOCK);
   if (old_.node.InitCheck() == B_ENTRY_NOT_FOUND) return B_OK;
   if (old_.node.InitCheck() != B_OK) return old_.node.InitCheck();
   // One stat for all: each of GetPermissions, GetOwner and GetGroup stats
@@ -48,13 +49,17 @@ status_t FileReplacement::StatOldFile() {
   // tool.
   struct stat st;
   if (status_t status = old_.node.GetStat(&st); status != B_OK) return status;
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  if (!S_ISREG(st.st_mode)) {
+    *regular = false;
+    return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_VALUE;
+  }
   old_.exists = true;
   old_.permissions = st.st_mode & 07777;
   old_.owner = st.st_uid;
   old_.group = st.st_gid;
   old_.device = st.st_dev;
   old_.inode = st.st_ino;
+  files_.SetReplacedNode(st.st_dev, st.st_ino);
   return B_OK;
 }
 
@@ -64,9 +69,22 @@ Failure FileReplacement::Open(const BString& path) {
   // by then leads to the file that run wrote. So two runs replace the file
   // one after the other, and neither fails for the other.
   for (;;) {
-    if (status_t status = Place(path); status != B_OK) return {path, status};
+    BEntry entry;
+    if (status_t status = Place(path, &entry); status != B_OK) return {path, status};
+    // Where the file lies is found once, as its directory and its name: the
+    // new file is made, renamed and synced there, whatever happens to the
+    // path meanwhile. A failure to open it is the directory's.
+    status_t status = entry.InitCheck();
+    if (status == B_OK) status = files_.Open(entry, directory_);
+    if (status != B_OK) return {directory_, status};
     // From here on every failure names the file where the link leads.
-    status_t status = StatOldFile();
+    bool regular;
+    status = StatOldFile(&regular);
+    if (!regular) {
+      Failure failure(path_, status);
+      failure.reason = "is not a regular file";
+      return failure;
+    }
     if (status == B_OK && old_.exists) status = oldLock_.Wait(old_.node);
     if (status == B_NOT_SUPPORTED) status = B_OK;
     if (status != B_OK) return {path_, status};
@@ -75,8 +93,8 @@ Failure FileReplacement::Open(const BString& path) {
     if (still) break;
   }
   // The new file is made and removed by name in the file's directory; a
-  // failure to open it or to make the file there is the directory's.
-  status_t status = files_.Open(directory_, leaf_.String());
+  // failure to make the file there is the directory's.
+  //
   // The new file is never open to more than the old one, not even for a
   // moment: it is made with no group or other bits, which no default ACL of
   // the directory adds to, and takes the old file's owner, ACL and then bits
@@ -85,8 +103,7 @@ Failure FileReplacement::Open(const BString& path) {
   // cannot be written, even through a descriptor open for writing. Without
   // an old file it gets what the directory gives a new file.
   const mode_t maskedBits = old_.exists ? S_IRWXG | S_IRWXO | (S_IRUSR & ~old_.permissions) : 0;
-  if (status == B_OK) status = files_.Start(made_, maskedBits);
-  if (status != B_OK) return {directory_, status};
+  if (status_t status = files_.Start(made_, maskedBits); status != B_OK) return {directory_, status};
   return {};
 }
 
@@ -160,8 +177,12 @@ Failure FileReplacement::Write(const char* bytes, size_t length) {
 status_t FileReplacement::IsStillTheOldFile(bool* still) const {
   *still = true;
   if (!old_.exists) return B_OK;
+  // Haiku's kits find the directory again by its path: one renamed
+  // meanwhile sets no entry (B_ENTRY_NOT_FOUND), as the list would be gone.
+  BEntry entry(&files_.Directory(), leaf_.String());
   struct stat st;
-  status_t status = BEntry(path_.String()).GetStat(&st);
+  status_t status = entry.InitCheck();
+  if (status == B_OK) status = entry.GetStat(&st);
   *still = status == B_OK && st.st_dev == old_.device && st.st_ino == old_.inode;
   return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
@@ -179,7 +200,7 @@ Failure FileReplacement::Commit() {
   bool still;
   if (status == B_OK) status = IsStillTheOldFile(&still);
   if (status == B_OK && !still) status = B_BUSY;
-  if (status == B_OK) status = made_.Replace(path_.String());
+  if (status == B_OK) status = made_.Replace(leaf_.String());
   if (status != B_OK) return {path_, status};
   return {};
 }
@@ -192,6 +213,8 @@ Failure FileReplacement::Sync() {
   // the volume's sync does.
   status_t status = files_.Directory().Sync();
   if (status == B_OK) status = platform::syncVolume(files_.Directory());
-  if (status != B_OK) return {directory_, status};
-  return {};
+  if (status == B_OK) return {};
+  Failure failure(directory_, status);
+  failure.step = "sync";
+  return failure;
 }

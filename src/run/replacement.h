@@ -4,6 +4,7 @@
 // replacement dropped before its commit removes its new file.
 #pragma once
 
+#include <Entry.h>
 #include <File.h>
 #include <String.h>
 #include <sys/types.h>
@@ -36,7 +37,7 @@ class FileReplacement {
   Failure Commit();
   // Once committed, syncs the directory and the volume, so that the rename
   // and the new file last through a power cut; a failure names the
-  // directory.
+  // directory and the sync.
   Failure Sync();
 
   // The path of the file replaced, a link followed, which failures name.
@@ -56,9 +57,11 @@ class FileReplacement {
     ino_t inode = 0;
   };
 
-  // Where the file lies, a link followed.
-  status_t Place(const BString& path);
-  status_t StatOldFile();
+  // Where the file lies, a link followed: entry is set to it, unless its
+  // directory cannot be opened.
+  status_t Place(const BString& path, BEntry* entry);
+  // Stats the old file; regular is cleared for anything but a plain file.
+  status_t StatOldFile(bool* regular);
   // Copies every attribute of the old file to the new one; where one of them
   // fails, failed names it.
   status_t CopyAttributes(BString* failed);

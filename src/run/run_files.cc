@@ -75,9 +75,9 @@ status_t RunFile::Lock() {
   return B_FILE_EXISTS;
 }
 
-status_t RunFile::Replace(const char* path) {
+status_t RunFile::Replace(const char* leaf) {
   file_.Unset();
-  status_t status = entry_.Rename(path, true);
+  status_t status = entry_.Rename(leaf, true);
   if (status == B_OK) ours_ = false;
   return status;
 }
@@ -101,16 +101,33 @@ void RunFile::Remove() {
   if (status != B_OK) reportFailure(path_.String(), status);
 }
 
-status_t RunFiles::Open(const BString& dirPath, const char* replaced) {
+status_t RunFiles::Open(const BString& dirPath) {
   dirPath_ = dirPath;
-  if (replaced) prefix_ << "." << replaced;
-  status_t status = dir_.SetTo(dirPath.String());
-  if (status == B_OK) status = defaults_.Read(dir_);
-  if (status == B_OK) destination_ = defaults_;
-  return status;
+  return ReadDefaults(dir_.SetTo(dirPath.String()));
+}
+
+status_t RunFiles::Open(const BEntry& replaced, const BString& dirPath) {
+  dirPath_ = dirPath;
+  char leaf[B_FILE_NAME_LENGTH];
+  status_t status = replaced.GetName(leaf);
+  prefix_.SetTo(".");
+  prefix_ << leaf;
+  return ReadDefaults(status == B_OK ? replaced.GetParent(&dir_) : status);
+}
+
+status_t RunFiles::ReadDefaults(status_t opened) {
+  if (opened == B_OK) opened = defaults_.Read(dir_);
+  if (opened == B_OK) destination_ = defaults_;
+  return opened;
 }
 
 status_t RunFiles::SetDestination(BDirectory& destination) { return destination_.Read(destination); }
+
+void RunFiles::SetReplacedNode(dev_t device, ino_t inode) {
+  replacedKnown_ = true;
+  replacedDevice_ = device;
+  replacedInode_ = inode;
+}
 
 status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
   // Where the caller masks no bits, the file gets what the directory gives.
@@ -182,18 +199,24 @@ void RunFiles::ClearIfLeftover(const char* name) {
   if (entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode)) return;
   BString path(dirPath_);
   path << "/" << name;
-  BString lockPath(dirPath_);
-  lockPath << "/";
-  lockPath.Append(name, static_cast<int32>(lockLength));
-  platform::FileLock lock;
-  status_t status = lock.Take(lockPath.String());
-  // Held: its run is still at work.
-  if (status == B_BUSY) return;
-  // Gone: another run removed the file first; or, for a hidden file, its
-  // run's lock file is gone, and so is its run.
-  if (status == B_ENTRY_NOT_FOUND) {
-    if (lockLength == std::strlen(name)) return;
-    status = B_OK;
+  // Another name of the file replaced is a new file renamed over it: its
+  // run is gone, and the lock it shares is this run's own.
+  const bool replacedName = replacedKnown_ && st.st_ino == replacedInode_ && st.st_dev == replacedDevice_;
+  status_t status = B_OK;
+  if (!replacedName) {
+    BString lockPath(dirPath_);
+    lockPath << "/";
+    lockPath.Append(name, static_cast<int32>(lockLength));
+    platform::FileLock lock;
+    status = lock.Take(lockPath.String());
+    // Held: its run is still at work.
+    if (status == B_BUSY) return;
+    // Gone: another run removed the file first; or, for a hidden file, its
+    // run's lock file is gone, and so is its run.
+    if (status == B_ENTRY_NOT_FOUND) {
+      if (lockLength == std::strlen(name)) return;
+      status = B_OK;
+    }
   }
   if (status == B_OK) status = entry.Remove();
   if (status != B_OK && status != B_ENTRY_NOT_FOUND) reportFailure(path.String(), status);

@@ -45,10 +45,10 @@ class RunFile {
 
   BFile& File() { return file_; }
 
-  // Closes the file and renames it to path in one step, in place of what is
-  // there; once done, the file is no longer the run's own. Where that fails
-  // it stays where it was.
-  status_t Replace(const char* path);
+  // Closes the file and renames it to leaf in its own directory in one step,
+  // in place of what is there; once done, the file is no longer the run's
+  // own. Where that fails it stays where it was.
+  status_t Replace(const char* leaf);
   // Closes the file and moves it to leaf in dir without replacing anything:
   // B_FILE_EXISTS when something is there. Once done, the file is no longer
   // the run's own; where that fails it stays where it was.
@@ -62,7 +62,7 @@ class RunFile {
 
  private:
   BString path_;
-  BEntry entry_;
+  BEntry entry_;  // borrows its directory's descriptor: the RunFiles outlive it
   BFile file_;
   platform::FileLock lock_;
   bool ours_ = false;  // whether the entry names a file this run made and still owns
@@ -71,17 +71,25 @@ class RunFile {
 // The files of this run in one directory.
 class RunFiles {
  public:
-  // Opens the directory at dirPath for the run's files: with replaced, the
-  // new file that is to replace that leaf; without, the run's lock and the
-  // hidden files it covers. Reads what the directory gives a new file once.
-  // Returns the directory's InitCheck(), or the status of that read.
-  status_t Open(const BString& dirPath, const char* replaced = nullptr);
+  // Opens the directory at dirPath for the run's lock and the hidden files it
+  // covers, and reads what the directory gives a new file, once. Returns the
+  // directory's InitCheck(), or the status of that read.
+  status_t Open(const BString& dirPath);
+  // Opens the directory of the entry replaced, whose path is dirPath, for
+  // the new file that is to replace it, and reads what it gives a new file.
+  // B_OK or the status of the open or the read.
+  status_t Open(const BEntry& replaced, const BString& dirPath);
   // The hidden files are to be moved into destination: from now on each is
   // given what a file made there would get. Reads that once; B_OK or the
   // status of the read.
   status_t SetDestination(BDirectory& destination);
+  // The node of the file to be replaced: a leftover that is another name of
+  // it is a new file that was renamed over it (a power cut kept both names),
+  // and it is removed whatever its lock says, which is this run's own.
+  void SetReplacedNode(dev_t device, ino_t inode);
 
   BDirectory& Directory() { return dir_; }
+  const BDirectory& Directory() const { return dir_; }
 
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with none of the bits in maskedBits, and locks it; then
@@ -108,6 +116,9 @@ class RunFiles {
   // Removes the file name of the directory if it is a leftover whose run is
   // gone.
   void ClearIfLeftover(const char* name);
+  // Once the directory's open gave opened, reads what it gives a new file:
+  // opened, or the status of the read.
+  status_t ReadDefaults(status_t opened);
   // The length of the tag within a name of this directory's shape: the lock
   // that judges the file is the name's first that many bytes (for the new
   // file of a replaced leaf, the whole name). 0 for any other name.
@@ -119,4 +130,7 @@ class RunFiles {
   BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start
+  bool replacedKnown_ = false;
+  dev_t replacedDevice_ = 0;
+  ino_t replacedInode_ = 0;
 };

@@ -3,6 +3,7 @@
 // same extended attributes.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/forms.h"
+#include "support/needs.h"
 #include "support/outputs.h"
 #include "support/paths.h"
 #include "support/run_tool.h"
@@ -34,11 +36,14 @@ std::set<Row> listedAttrs(const std::string& hostPath) {
   for (std::string line; std::getline(lines, line);) {
     size_t open = line.find('"');
     if (open == std::string::npos) continue;
+    // The type's name may hold a space ("MIME String"); the size is the
+    // last word before the name.
     std::istringstream head(line.substr(0, open));
+    std::vector<std::string> words{std::istream_iterator<std::string>(head), {}};
     std::string type;
-    int size = -1;
-    head >> type >> size;
-    rows.insert({type, size, line.substr(open + 1, line.find('"', open + 1) - open - 1)});
+    for (size_t n = 0; n + 1 < words.size(); ++n) type += (n ? " " : "") + words[n];
+    rows.insert({type, words.empty() ? -1 : std::stoi(words.back()),
+                 line.substr(open + 1, line.find('"', open + 1) - open - 1)});
   }
   return rows;
 }
@@ -63,7 +68,7 @@ TEST(InteropTest, HaikusToolsReadThePersonFilesWeWrite) {
     SCOPED_TRACE(c.leaf);
     std::string file = root.host(contactsDir(2) + "/" + c.leaf);
     int nicknameSize = static_cast<int>(c.nickname.size()) + 1;
-    EXPECT_EQ((std::set<Row>{{"Text", 21, "BEOS:TYPE"},
+    EXPECT_EQ((std::set<Row>{{"MIME String", 21, "BEOS:TYPE"},
                              {"Text", nicknameSize, "META:nickname"},
                              {"Boolean", 2, "BECQ:onlinealert"},
                              {"Text", 2, "BECQ:authorised"}}),
@@ -72,6 +77,34 @@ TEST(InteropTest, HaikusToolsReadThePersonFilesWeWrite) {
     EXPECT_EQ(c.nickname + '\0', rawData("META:nickname", file));
     EXPECT_EQ(c.alert + '\0', rawData("BECQ:onlinealert", file));
     EXPECT_EQ("1\0"s, rawData("BECQ:authorised", file));
+  }
+}
+
+// Haiku's BNodeInfo, which Tracker and People ask, takes every person file
+// either build wrote or updated for a person: one the run made, one an
+// earlier run typed as plain text, one People made with more about the
+// person, each once written and once more updated.
+TEST(InteropTest, HaikuTakesEveryPersonFileWeWroteOrUpdatedForAPerson) {
+  NEEDS_KIT_RUNS();
+  const Attrs people = {{xattrOf("BEOS:TYPE"), typedMimeString("application/x-person\0"s)},
+                        {xattrOf("META:email"), typedString("cy@example.org\0"s)}};
+  for (const ToolBuild& build : {ToolBuild(ROSTERHOP_BINARY, false), ToolBuild::kit(ROSTERHOP_KIT_PROGRAM)}) {
+    SCOPED_TRACE(build.rootAtBoot ? "Haiku's kits" : "our layer");
+    TempRoot root;
+    root.writeFile(gimList(1), "o111\tAlice\n222\tBob\nO333\tCy\n");
+    makePerson(root, contactsDir(2) + "/222", {{xattrOf("BEOS:TYPE"), typedString("application/x-person\0"s)}});
+    makePerson(root, contactsDir(2) + "/333", people);
+    for (int run = 0; run < 2; ++run) {
+      ToolRun converted = runTool({"1", "gim", "to", "2", "icbm"}, root.dir(), {}, build);
+      ASSERT_EQ(0, converted.status) << converted.err;
+      for (const char* leaf : {"111", "222", "333"}) {
+        const std::string file = root.host(contactsDir(2) + "/" + leaf);
+        ToolRun asked = runTool({"type", file}, "", {}, ToolBuild(ROSTERHOP_KIT_PROBE, false));
+        EXPECT_EQ("application/x-person\n", asked.out) << leaf << ", run " << run << ": " << asked.err;
+      }
+      EXPECT_EQ(people.at(xattrOf("META:email")),
+                rawAttrs(root.host(contactsDir(2) + "/333")).at(xattrOf("META:email")));
+    }
   }
 }
 

@@ -39,6 +39,7 @@ set(kit_excluded
   CrashTest.* SecurityTest.TheNewListIsNeverWiderThanTheOldOne
   IcbmReaderTest.DirectoryThatCannotBeListedStopsTheRun
   IcbmReaderTest.DetailsThatCannotBeReadStopTheRun
+  IcbmReaderTest.PersonFileThatCannotBeLockedIsReadAsItIs
   IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
   IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn

@@ -17,6 +17,9 @@
 #include <fs_attr.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef ROSTERHOP_PROBE_KIT
+#include <NodeInfo.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,15 @@ std::string probe(const std::string& operation, const char* path, const char* na
     markTheCall();
     status_t status = dir.Rewind();
     return first + "; rewind " + told(status) + ", then " + readDirents(dir);
+  }
+  if (operation == "type") {
+    // The file's type, as Tracker and People ask for it.
+    BNode node(path);
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH];
+    markTheCall();
+    status_t status = info.GetType(type);
+    return status == B_OK ? type : told(status);
   }
 #endif
   if (operation == "readattr" || operation == "attrinfo" || operation == "writeattr") {

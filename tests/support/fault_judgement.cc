@@ -90,7 +90,7 @@ bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun
   const std::vector<std::string> lines = linesOf(run.err);
   const std::regex syncFailure(
       "rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
-      ": (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+      ": (sync: )?(Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
   return !lines.empty() && std::regex_match(lines.back(), syncFailure);
 }
 
@@ -167,7 +167,7 @@ std::vector<std::string> conversionArgs(const Direction& d) {
 void writeOldList(const TempRoot& root, const std::string& text) {
   using namespace std::string_literals;
   root.writeFile(gimList(2), text);
-  writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedString("text/plain\0"s));
+  writeRawXattr(root.host(gimList(2)), xattrOf("BEOS:TYPE"), typedMimeString("text/plain\0"s));
   chmod(root.host(gimList(2)).c_str(), 0600);
 }
 

@@ -143,11 +143,12 @@ std::string typed(uint32_t type, const std::string& data) {
 
 std::string typedString(const std::string& data) { return typed(0x43535452, data); }
 std::string typedBool(const std::string& data) { return typed(0x424F4F4C, data); }
+std::string typedMimeString(const std::string& data) { return typed(0x4D494D53, data); }
 
 std::vector<std::pair<std::string, std::string>> writtenAttrList(const std::string& nickname, bool alert) {
   using namespace std::string_literals;
   return {
-      {xattrOf("BEOS:TYPE"), typedString("application/x-person\0"s)},
+      {xattrOf("BEOS:TYPE"), typedMimeString("application/x-person\0"s)},
       {xattrOf("META:nickname"), typedString(nickname + '\0')},
       {xattrOf("BECQ:onlinealert"), typedBool(alert ? "1\0"s : "0\0"s)},
       {xattrOf("BECQ:authorised"), typedString("1\0"s)},

@@ -53,10 +53,11 @@ std::string xattrOf(const std::string& name);
 // Every typed attribute of a host path.
 Attrs rawAttrs(const std::string& hostPath);
 // A raw value: the type code's four bytes in the host's byte order, then
-// data; and the two types the person files hold.
+// data; and the three types the person files hold.
 std::string typed(uint32_t type, const std::string& data);
 std::string typedString(const std::string& data);
 std::string typedBool(const std::string& data);
+std::string typedMimeString(const std::string& data);
 // The four attributes the writer gives a contact, in the order it writes
 // them; and the same by name.
 std::vector<std::pair<std::string, std::string>> writtenAttrList(const std::string& nickname, bool alert);

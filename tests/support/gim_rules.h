@@ -1,6 +1,6 @@
 // The Gim-ICQ list's rules read plainly, one at a time: what tests and fuzz
-// targets hold the tool's word-at-a-time reader and writer to. Nothing here
-// calls the tool's own code.
+// targets hold the tool's reader and writer to. Nothing here calls the
+// tool's own code.
 #pragma once
 
 #include <string>

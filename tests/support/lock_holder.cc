@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-LockHolder::LockHolder(const std::string& hostPath)
-    : child_([hostPath] {
+LockHolder::LockHolder(const std::string& hostPath, bool shared)
+    : child_([hostPath, shared] {
         int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd < 0 || flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
           std::fprintf(stderr, "cannot lock %s: %s\n", hostPath.c_str(), std::strerror(errno));
           _exit(1);
         }

@@ -6,13 +6,13 @@
 
 #include "support/process.h"
 
-// A child that holds an exclusive flock(2) lock on a host file until the
-// object goes.
+// A child that holds an flock(2) lock on a host file until the object goes:
+// an exclusive one, as a writer holds, or a shared one, as a reader holds.
 class LockHolder {
  public:
   // Returns once the child holds the lock; throws, with the child's reason,
   // when it cannot take it (the file cannot be opened, or another holds it).
-  explicit LockHolder(const std::string& hostPath);
+  explicit LockHolder(const std::string& hostPath, bool shared = false);
 
  private:
   Child child_;

@@ -43,6 +43,10 @@ class BDirectory : public BNode {
   // The prefix of the paths of the open directory's entries: its BeOS path
   // without a final '/' ("" for the root); null when no directory is open.
   const std::string* EntryPrefix() const;
+  // Opens the directory that dirFd is open on, whose BeOS path is path.
+  status_t OpenWithin(int dirFd, const std::string& path);
+  // Starts the listing of the directory just opened at path; returns B_OK.
+  status_t Listed(const std::string& path);
 
   // The open directory's path, and the records of the last host read.
   struct Listing;

@@ -10,10 +10,9 @@ class BEntry;
 class BPath {
  public:
   BPath();
-  // Holds dir, and leaf (a relative path) after it when given. The path is
-  // normalized, as an entry's path is (its directory must then exist), when
-  // asked to or when it needs it: not absolute, "." or ".." in it, "//" or a
-  // final '/'. B_NAME_TOO_LONG for B_PATH_NAME_LENGTH bytes or more.
+  // Holds dir, an absolute path, and leaf (a relative path) after it when
+  // given, as they are: nothing is normalized. B_BAD_VALUE for a relative
+  // dir, B_NAME_TOO_LONG for B_PATH_NAME_LENGTH bytes or more.
   BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);
   virtual ~BPath();
   BPath(const BPath&) = delete;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <SupportDefs.h>
-#include <string.h>
 
 class BString {
  public:
@@ -59,32 +58,19 @@ class BString {
   BString& operator<<(int value);
 
  private:
-  // The bytes follow a header with their capacity and length, and a NUL
-  // follows them; data_ points at the bytes, or is null for a string that
-  // never held any. A single pointer keeps a table of a million names small.
-  struct Header {
-    int32 capacity;  // bytes allocated for the string, not counting the NUL
-    int32 length;
-  };
-  Header& header() const { return reinterpret_cast<Header*>(data_)[-1]; }
-  // Makes the capacity at least capacity bytes, the string unchanged: false,
-  // with nothing changed, when there is no memory for them.
-  bool reserve(int32 capacity) { return (data_ && capacity <= header().capacity) || grow(capacity, Length()); }
-  // Moves the string into new storage for at least capacity bytes, keeping
-  // only its first kept bytes; false, with nothing changed, when there is no
-  // memory for it.
-  bool grow(int32 capacity, int32 kept);
-  // Frees the storage; the string is then empty.
+  // The bytes follow their length in one block from malloc(3), and a NUL
+  // follows them, as in Haiku's; data_ points at the bytes, or is null for a
+  // string that never held any.
+  int32& storedLength() const { return reinterpret_cast<int32*>(data_)[-1]; }
+  // Makes the block hold length bytes and a NUL, the first bytes kept, and
+  // sets the length: false, with nothing changed, when there is no memory.
+  bool resize(int32 length);
+  // Frees the block; the string is then empty.
   void release();
-  // Sets the length (within the capacity, which is there unless the length
-  // is 0) and puts a NUL after it.
-  void setLength(int32 length) {
-    if (!data_) return;
-    header().length = length;
-    data_[length] = '\0';
-  }
+  // Sets a length within the block and puts a NUL after it.
+  void setLength(int32 length);
   // Appends length bytes unchanged, NULs included; they may lie in this
-  // string's own storage. False, with nothing changed, when there is no
+  // string's own block. False, with nothing changed, when there is no
   // memory for them.
   bool appendBytes(const char* bytes, int32 length);
 
@@ -95,20 +81,4 @@ inline BString::BString() : data_(nullptr) {}
 
 inline const char* BString::String() const { return data_ ? data_ : ""; }
 
-inline int32 BString::Length() const { return data_ ? header().length : 0; }
-
-// The buffer access is inline: a line written straight into a growing
-// string costs a comparison, not a call.
-inline char* BString::LockBuffer(int32 maxLength) {
-  if (maxLength > Length()) {
-    if (!reserve(maxLength)) return nullptr;
-    setLength(maxLength);
-  }
-  if (!data_ && !reserve(0)) return nullptr;
-  return data_;
-}
-
-inline BString& BString::UnlockBuffer(int32 length) {
-  if (data_) setLength(length > 0 ? (length < Length() ? length : Length()) : static_cast<int32>(strlen(data_)));
-  return *this;
-}
+inline int32 BString::Length() const { return data_ ? storedLength() : 0; }

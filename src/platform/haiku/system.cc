@@ -53,6 +53,9 @@ std::string reasonOf(status_t status) {
 #endif
 }
 
+// Paths are the system's own: nothing resolves them within a root.
+const char* whatTheRootNeeds(status_t) { return nullptr; }
+
 status_t volumeHoldsAttributes(const char* beosPath) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
   // Haiku's kits on a Linux host keep attributes as the host's extended

@@ -58,6 +58,18 @@ BDirectory::~BDirectory() = default;
 
 status_t BDirectory::SetTo(const char* path) {
   if (OpenPath(nullptr, path, O_RDONLY | O_DIRECTORY) != B_OK) return status_;
+  return Listed(path);
+}
+
+status_t BDirectory::OpenWithin(int dirFd, const std::string& path) {
+  Unset();
+  fd_ = hostCall(HostCall::Open, ".", [&] { return openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd_ < 0) return status_ = statusFromErrno(errno);
+  status_ = B_OK;
+  return Listed(path);
+}
+
+status_t BDirectory::Listed(const std::string& path) {
   if (!listing_) listing_ = std::make_unique<Listing>();
   listing_->next = listing_->end = 0;
   listing_->path = path;
@@ -89,8 +101,8 @@ int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count)
 }
 
 status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
-  platform::EntryDirectory parent(path);
-  status_t status = parent.status;
+  platform::EntryPlace parent;
+  status_t status = platform::placeOf(path, &parent);
   if (status == B_OK)
     status = platform::hostStatus(HostCall::Mkdir, parent.name.c_str(),
                                   [&] { return mkdirat(parent.fd, parent.name.c_str(), 0777); });

@@ -1,46 +1,21 @@
-// Paths: strings, normalized where the path asks for it.
-#include <Entry.h>
+// Paths: absolute BeOS paths held as strings.
 #include <Path.h>
 #include <StorageDefs.h>
 
 #include <string>
 #include <utility>
 
-namespace {
-
-// Whether the string must be normalized to be a path: not absolute, a final
-// '/', or a component that is empty, "." or "..".
-bool mustNormalize(const std::string& path) {
-  if (path[0] != '/') return true;
-  if (path.size() > 1 && path.back() == '/') return true;
-  const std::string tail = path + "/";
-  return tail.find("//") != std::string::npos || tail.find("/./") != std::string::npos ||
-         tail.find("/../") != std::string::npos;
-}
-
-}  // namespace
-
 BPath::BPath() = default;
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize) {
-  status_t status = dir && !(leaf && *leaf == '/') ? B_OK : B_BAD_VALUE;
+// Held as given: the program's paths are absolute and whole, so none needs
+// normalizing, which Haiku's does through an entry.
+BPath::BPath(const char* dir, const char* leaf, bool) {
+  status_t status = dir && *dir == '/' && !(leaf && *leaf == '/') ? B_OK : B_BAD_VALUE;
   std::string whole;
   if (status == B_OK) {
     whole = dir;
-    if (leaf) {
-      if (!whole.empty() && whole.back() != '/') whole += '/';
-      whole += leaf;
-    }
-    if (whole.empty()) status = B_BAD_VALUE;
+    if (leaf) whole.append(whole.back() == '/' ? "" : "/").append(leaf);
     if (whole.size() >= B_PATH_NAME_LENGTH) status = B_NAME_TOO_LONG;
-  }
-  if (status == B_OK && (normalize || mustNormalize(whole))) {
-    BEntry entry(whole.c_str());
-    if (entry.InitCheck() == B_OK) {
-      entry.GetPath(this);
-      return;
-    }
-    status = entry.InitCheck();
   }
   SetResult(status, std::move(whole));
 }

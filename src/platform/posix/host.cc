@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,17 +53,6 @@ int rootDescriptor(Root& root) {
 // mount that copies a large tree of mounts keeps the race going for a while,
 // and all the tries take about 30 ms at most.
 constexpr int resolveTries = 16;
-
-// The host path of what fd is open on, as the kernel gives it.
-status_t hostPathOfDescriptor(int fd, std::string* path) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  char target[PATH_MAX];
-  ssize_t size = hostCall(HostCall::ReadLink, fd, [&] { return readlink(proc.c_str(), target, sizeof target); });
-  if (size < 0) return statusFromErrno(errno);
-  if (static_cast<size_t>(size) >= sizeof target) return B_NAME_TOO_LONG;
-  path->assign(target, static_cast<size_t>(size));
-  return B_OK;
-}
 
 status_t checkPath(const char* beosPath) {
   if (!beosPath) return B_BAD_VALUE;
@@ -106,19 +98,11 @@ int openInRoot(const char* beosPath, int flags) {
   return fd;
 }
 
-status_t pathOfDescriptor(int fd, std::string* beosPath) {
-  Root& root = processRoot();
-  std::string path, rootPath;
-  status_t status = hostPathOfDescriptor(fd, &path);
-  if (status == B_OK && !root.dir.empty())
-    status = rootDescriptor(root) < 0 ? statusFromErrno(errno) : hostPathOfDescriptor(root.fd, &rootPath);
-  if (status != B_OK) return status;
-  // A root that is the host's "/" under another name adds no prefix.
-  if (rootPath == "/") rootPath.clear();
-  if (path.compare(0, rootPath.size(), rootPath) != 0 ||
-      (path.size() > rootPath.size() && path[rootPath.size()] != '/'))
-    return B_ENTRY_NOT_FOUND;
-  *beosPath = path.size() == rootPath.size() ? "/" : path.substr(rootPath.size());
+status_t probeRoot() {
+  if (processRoot().dir.empty()) return B_OK;
+  int fd = openInRoot("/", O_PATH | O_DIRECTORY);
+  if (fd < 0) return statusFromErrno(errno);
+  hostCall(HostCall::Close, fd, [&] { return close(fd); });
   return B_OK;
 }
 
@@ -128,19 +112,125 @@ void forgetRoot() {
   root = Root();
 }
 
-EntryDirectory::EntryDirectory(const char* beosPath) {
-  if ((status = checkPath(beosPath)) != B_OK) return;
+EntryPlace::~EntryPlace() {
+  if (fd >= 0) hostCall(HostCall::Close, fd, [&] { return close(fd); });
+}
+
+status_t placeOf(const char* beosPath, EntryPlace* place) {
+  if (status_t status = checkPath(beosPath); status != B_OK) return status;
   const std::string whole = beosPath;
   size_t end = whole.find_last_not_of('/');
   size_t slash = end == std::string::npos ? 0 : whole.rfind('/', end);
-  path = slash == 0 ? "/" : whole.substr(0, slash);
-  name = end == std::string::npos ? "." : whole.substr(slash + 1, end - slash);
-  fd = openInRoot(path.c_str(), O_PATH | O_DIRECTORY);
-  status = fd < 0 ? statusFromErrno(errno) : B_OK;
+  place->dir = slash == 0 ? "/" : whole.substr(0, slash);
+  place->name = end == std::string::npos ? "." : whole.substr(slash + 1, end - slash);
+  place->fd = openInRoot(place->dir.c_str(), O_PATH | O_DIRECTORY);
+  return place->fd < 0 ? statusFromErrno(errno) : B_OK;
 }
 
-EntryDirectory::~EntryDirectory() {
-  if (fd >= 0) hostCall(HostCall::Close, fd, [&] { return close(fd); });
+namespace {
+
+// Linux's limit on the links one lookup follows.
+constexpr int linkHops = 40;
+
+// The components of path, front first, before those already in names.
+void prependComponents(const std::string& path, std::deque<std::string>* names) {
+  std::deque<std::string> ahead;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at) ahead.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  names->insert(names->begin(), ahead.begin(), ahead.end());
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) path += "/" + name;
+  return path.empty() ? "/" : path;
+}
+
+// Replaces *fd with the directory at the resolved path names, opened anew
+// within the root: after "..", or a link's absolute target.
+status_t reopen(const std::vector<std::string>& names, int* fd) {
+  if (*fd >= 0) hostCall(HostCall::Close, *fd, [&] { return close(*fd); });
+  *fd = openInRoot(joined(names).c_str(), O_PATH | O_DIRECTORY);
+  return *fd < 0 ? statusFromErrno(errno) : B_OK;
+}
+
+}  // namespace
+
+status_t resolveInRoot(const char* beosPath, bool follow, EntryPlace* place) {
+  if (status_t status = checkPath(beosPath); status != B_OK) return status;
+  std::deque<std::string> ahead;
+  prependComponents(beosPath, &ahead);
+  std::vector<std::string> done;  // the directories resolved so far
+  int& fd = place->fd;
+  status_t status = reopen(done, &fd);
+  int hops = 0;
+  bool named = false;
+  while (status == B_OK && !ahead.empty()) {
+    const std::string name = ahead.front();
+    ahead.pop_front();
+    const bool last = ahead.empty();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!done.empty()) done.pop_back();
+      status = reopen(done, &fd);
+      continue;
+    }
+    if (name.size() > NAME_MAX) return B_NAME_TOO_LONG;
+    struct stat st;
+    status =
+        hostStatus(HostCall::Stat, name.c_str(), [&] { return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); });
+    if (status == B_ENTRY_NOT_FOUND && last) {
+      place->name = name;
+      named = true;
+      status = B_OK;
+      break;
+    }
+    if (status != B_OK) break;
+    if (S_ISLNK(st.st_mode) && (follow || !last)) {
+      if (++hops > linkHops) return B_LINK_LIMIT;
+      char target[PATH_MAX];
+      ssize_t size = hostCall(HostCall::ReadLink, name.c_str(),
+                              [&] { return readlinkat(fd, name.c_str(), target, sizeof target); });
+      if (size < 0) return statusFromErrno(errno);
+      if (static_cast<size_t>(size) >= sizeof target) return B_NAME_TOO_LONG;
+      const std::string text(target, static_cast<size_t>(size));
+      if (text.empty()) return B_ENTRY_NOT_FOUND;
+      if (text[0] == '/') {
+        done.clear();
+        status = reopen(done, &fd);
+      }
+      prependComponents(text, &ahead);
+      if (last) place->followed = true;
+      continue;
+    }
+    if (last) {
+      place->name = name;
+      place->exists = named = true;
+      break;
+    }
+    if (!S_ISDIR(st.st_mode)) return B_NOT_A_DIRECTORY;
+    int next = hostCall(HostCall::Open, name.c_str(),
+                        [&] { return openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (next < 0) return statusFromErrno(errno);
+    hostCall(HostCall::Close, fd, [&] { return close(fd); });
+    fd = next;
+    done.push_back(name);
+  }
+  if (status != B_OK) return status;
+  // A path that ends in the directory itself: the entry is that directory's
+  // name in its parent, or the root's.
+  if (!named) {
+    place->exists = true;
+    place->name = done.empty() ? "." : done.back();
+    if (!done.empty()) done.pop_back();
+    if ((status = reopen(done, &fd)) != B_OK) return status;
+  }
+  place->dir = joined(done);
+  return B_OK;
 }
 
 }  // namespace platform

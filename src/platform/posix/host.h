@@ -45,29 +45,41 @@ mode_t newFileMode();
 // Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
 // with newFileMode() less the umask: the descriptor, or -1 with errno set.
 int openInRoot(const char* beosPath, int flags);
-// The BeOS path of what the descriptor is open on, as the kernel gives it
-// with every link on the way resolved: B_ENTRY_NOT_FOUND when that lies
-// outside the root.
-status_t pathOfDescriptor(int fd, std::string* beosPath);
+// Where an entry lies: its directory, open (O_PATH) for the *at calls, that
+// directory's BeOS path ("/" for the root's entries), and the entry's name
+// in it ("." for the root itself).
+struct EntryPlace {
+  EntryPlace() = default;
+  ~EntryPlace();
+  EntryPlace(const EntryPlace&) = delete;
+  EntryPlace& operator=(const EntryPlace&) = delete;
+
+  int fd = -1;
+  std::string dir;
+  std::string name;
+  bool exists = false;    // whether anything is at the name, once resolved
+  bool followed = false;  // whether the name was reached through a link
+};
+
+// Places the entry at beosPath as written, its directory opened by path:
+// final '/'s are not part of the name, and nothing is looked up but the
+// directory. B_OK or the status of the failed open.
+status_t placeOf(const char* beosPath, EntryPlace* place);
+// Resolves beosPath within the root one component at a time, as the kernel
+// resolves one under RESOLVE_IN_ROOT: each name statted in its open
+// directory without following it, a link's target read there and taken in
+// its place (an absolute one from the root), ".." going no higher than the
+// root, and at most 40 links in all (B_LINK_LIMIT). With follow, a final link
+// is followed too. A path that ends in "." or ".." names the directory it
+// leads to. Nothing at the final name is no failure: place->exists says so.
+status_t resolveInRoot(const char* beosPath, bool follow, EntryPlace* place);
+
+// Opens the root itself as every path within it is opened: B_OK, or the
+// status of the failure; B_OK at once with the host's "/" as the root.
+status_t probeRoot();
 // Forgets the root, so that the next call reads ROSTERHOP_ROOT again: for
 // tests, which make a root of their own for each case in one process.
 void forgetRoot();
-
-// The directory that holds the entry at a BeOS path, opened (O_PATH) so
-// that the *at calls can name the entry within it; status is B_OK or the
-// status of the failed open. Final '/'s are not part of the entry's name;
-// the root's name is ".".
-struct EntryDirectory {
-  explicit EntryDirectory(const char* beosPath);
-  ~EntryDirectory();
-  EntryDirectory(const EntryDirectory&) = delete;
-  EntryDirectory& operator=(const EntryDirectory&) = delete;
-
-  std::string path;  // as given ("/" for the root's entries)
-  std::string name;
-  int fd = -1;
-  status_t status;
-};
 
 // Runs call(). A call that takes a bool (a write, which can be made shorter)
 // is told whether the fault seam asked for a short write.

@@ -30,6 +30,12 @@ std::string reasonOf(status_t status) {
   return std::strerror(err != 0 ? err : status);
 }
 
+const char* whatTheRootNeeds(status_t status) {
+  const int err = errnoFromStatus(status);
+  if (err != ENOSYS && err != EPERM) return nullptr;
+  return probeRoot() == B_OK ? nullptr : "needs Linux 5.6 or later, openat2 allowed";
+}
+
 // Opened for reading, since an O_PATH descriptor lists no extended
 // attributes.
 status_t volumeHoldsAttributes(const char* beosPath) {
