@@ -12,6 +12,11 @@
 
 namespace platform {
 
+const char* beApi() { return "our own layer over POSIX"; }
+
+// Our layer maps every BeOS path beneath ROSTERHOP_ROOT, whatever it is.
+const char* conversionRefusal() { return nullptr; }
+
 std::string hostPathOf(const char* beosPath) {
   std::string host;
   return hostPath(beosPath, &host) == B_OK ? host : std::string(beosPath ? beosPath : "");
@@ -28,6 +33,8 @@ std::string reasonOf(status_t status) {
   int err = errnoFromStatus(status);
   return std::strerror(err != 0 ? err : status);
 }
+
+std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(err) : B_IO_ERROR); }
 
 // Opened for reading, since an O_PATH descriptor lists no extended
 // attributes.
