@@ -60,6 +60,7 @@ static int usageError(const std::string& why) {
   return EXIT_FAILURE;
 }
 
+static std::string notAUin(const char* word) { return quoted(word) + " is not a UIN"; }
 static std::string notAForm(const char* word) { return quoted(word) + " is not a form (gim or icbm)"; }
 
 // The run itself; its exit status.
@@ -84,8 +85,8 @@ static int run(int argc, char** argv) {
   // word that is not a number would name some other user's list.
   int32_t fuin;
   int32_t tuin;
-  for (const char* word : {argv[1], argv[4]})
-    if (!parseUin(word, word == argv[1] ? &fuin : &tuin)) return usageError(quoted(word) + " is not a UIN");
+  if (!parseUin(argv[1], &fuin)) return usageError(notAUin(argv[1]));
+  if (!parseUin(argv[4], &tuin)) return usageError(notAUin(argv[4]));
 
   Outcome (*reader)(int);
   if (std::strcmp(argv[2], "gim") == 0) {
@@ -115,9 +116,10 @@ int main(int argc, char** argv) {
   // whatever the status would have been.
   platform::catchInterrupts();
   int status = run(argc, argv);
-  // A closed pipe has raised SIGPIPE, caught as an interrupt, by now; any
-  // other standard output that did not take all that was printed is a
-  // failure of the run, said once the conversion is done.
+  // A closed pipe has raised SIGPIPE by now, an interrupt unless it is
+  // ignored; otherwise a standard output that did not take all that was
+  // printed is a failure of the run, said once the conversion is done (the
+  // errno of a failed write is lost when the last flush succeeds).
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
   const int err = errno;
