@@ -1,7 +1,6 @@
 #include "support/fault_judgement.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <ostream>
@@ -183,18 +182,24 @@ Snapshot takeSnapshot(const TempRoot& root) {
 
 void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot& before, const Snapshot& after,
                       const WholeRun& whole, const Faults& faults) {
-  // Every failure says where and why, in one line each.
-  for (const std::string& line : linesOf(run.err))
+  // A standard output that did not take all it was given is said last, once
+  // the conversion is done; every other failure says where and why, in one
+  // line each.
+  std::vector<std::string> lines = linesOf(run.err);
+  const bool outFailed =
+      faults.outLost && !lines.empty() && std::regex_match(lines.back(), std::regex("rosterhop: standard output: .+"));
+  if (outFailed) lines.pop_back();
+  for (const std::string& line : lines)
     EXPECT_TRUE(std::regex_match(line, std::regex("rosterhop: /.*: .+"))) << "on standard error: " << line;
-  // A standard output that takes nothing more has closed, as SIGPIPE tells:
-  // the run ends so, with every file whole.
-  bool closedOut = faults.outLost && run.status == 128 + SIGPIPE;
-  ASSERT_TRUE(run.status == 0 || run.status == 1 || closedOut) << "ended by a signal or odd status " << run.status;
+  ASSERT_TRUE(run.status == 0 || run.status == 1) << "ended by a signal or odd status " << run.status;
+  if (outFailed) {
+    EXPECT_EQ(1, run.status) << "a standard output that failed, yet success reported";
+  }
   if (!faults.any) {
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
   }
-  if (run.status != 0 && !closedOut && !faults.errLost) {
+  if (run.status != 0 && !faults.errLost) {
     EXPECT_NE("", run.err) << "a failure that says nothing of why";
   }
 
@@ -215,7 +220,7 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
 
   // Success only with the whole conversion, and a failure to sync only once
   // all of it is written.
-  if (run.status == 0 || failedOnlyToSync(c, run, whole)) {
+  if (run.status == 0 || failedOnlyToSync(c, run, whole) || (outFailed && lines.empty())) {
     if (c.toGim) {
       EXPECT_TRUE(targetList(after) == targetList(whole.after)) << "success reported, but the list is not the new one";
     } else {

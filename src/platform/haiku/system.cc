@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #ifdef HAIKU_HOST_PLATFORM_LINUX
 #include <sys/xattr.h>
@@ -17,6 +18,15 @@
 #include "platform/host_calls.h"
 
 namespace platform {
+
+const char* beApi() { return "Haiku's kits, revision " ROSTERHOP_HAIKU_REVISION; }
+
+// The root as our layer reads it: set when not empty.
+const char* conversionRefusal() {
+  const char* root = std::getenv("ROSTERHOP_ROOT");
+  if (!root || !*root) return nullptr;
+  return "ROSTERHOP_ROOT is set, but this build on Haiku's kits does not use it: /boot is the system's own";
+}
 
 std::string hostPathOf(const char* beosPath) { return beosPath ? beosPath : ""; }
 
@@ -36,6 +46,8 @@ std::string reasonOf(status_t status) {
 
 // Paths are the system's own: nothing resolves them within a root.
 const char* whatTheRootNeeds(status_t) { return nullptr; }
+
+std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(err) : B_IO_ERROR); }
 
 status_t volumeHoldsAttributes(const char* beosPath) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX

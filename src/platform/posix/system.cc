@@ -12,6 +12,11 @@
 
 namespace platform {
 
+const char* beApi() { return "our own layer over POSIX"; }
+
+// Our layer maps every BeOS path beneath ROSTERHOP_ROOT, whatever it is.
+const char* conversionRefusal() { return nullptr; }
+
 std::string hostPathOf(const char* beosPath) {
   std::string host;
   return hostPath(beosPath, &host) == B_OK ? host : std::string(beosPath ? beosPath : "");
@@ -34,6 +39,8 @@ const char* whatTheRootNeeds(status_t status) {
   if (err != ENOSYS && err != EPERM) return nullptr;
   return probeRoot() == B_OK ? nullptr : "needs Linux 5.6 or later, openat2 allowed";
 }
+
+std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(err) : B_IO_ERROR); }
 
 // Opened for reading, since an O_PATH descriptor lists no extended
 // attributes.
