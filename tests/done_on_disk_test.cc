@@ -50,7 +50,8 @@ TEST(DoneOnDiskTest, EachWriterSyncsItsVolumeBeforeSayingDone) {
       run = runTool(args, failed.dir(), {}, ROSTERHOP_BINARY, straceInjecting(injection));
       EXPECT_EQ(1, run.status) << run.err;
       EXPECT_EQ(reference.out, run.out);
-      EXPECT_EQ(failureLine(failed.dir(), targetDir, "Input/output error"), run.err);
+      const std::string reason = targetDir == gimDir() ? "Input/output error" : "sync: Input/output error";
+      EXPECT_EQ(failureLine(failed.dir(), targetDir, reason), run.err);
       EXPECT_EQ(snapshotDir(whole.host(contactsDir(2))), snapshotDir(failed.host(contactsDir(2))));
       EXPECT_EQ(whole.exists(gimList(2)) ? whole.readFile(gimList(2)) : "",
                 failed.exists(gimList(2)) ? failed.readFile(gimList(2)) : "");

@@ -344,29 +344,29 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
     const char* reason;
   } rows[] = {
       {"a directory", [](const TempRoot& root, const std::string& at, const std::string&) { root.makeDirs(at); },
-       "Is a directory"},
+       "is not a regular file"},
       {"a link to a file",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.writeFile(victim, "someone's data");
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a link to a directory",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.makeDirs(victim);
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a dangling link",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a FIFO",
        [](const TempRoot& root, const std::string& at, const std::string&) {
          ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));
        },
-       "File exists"},
+       "is not a regular file"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

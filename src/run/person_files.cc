@@ -4,6 +4,34 @@
 
 #include "platform/system.h"
 
+namespace {
+
+// What was found at a contact's name, where the system's reason would
+// point the wrong way.
+constexpr char aLink[] = "is a symbolic link, not written through";
+constexpr char notRegular[] = "is not a regular file";
+
+// A failure said in the tool's words.
+Failure failedAs(status_t status, const char* reason) {
+  Failure failure({}, status);
+  failure.reason = reason;
+  return failure;
+}
+
+// Writes the attributes in order: B_OK, or the status of the first that
+// failed.
+status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const PersonAttribute& attribute = attributes[i];
+    ssize_t put = node.WriteAttr(attribute.name, attribute.type, 0, attribute.bytes, attribute.length);
+    if (put < 0) return static_cast<status_t>(put);
+    if (static_cast<size_t>(put) != attribute.length) return B_ERROR;
+  }
+  return B_OK;
+}
+
+}  // namespace
+
 Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere) {
   contactsPath_ = contactsPath;
   existingFirst_ = contactsWereThere;
@@ -30,53 +58,62 @@ void PersonFiles::MakeInPlace() {
   moveIn_ = false;
 }
 
-status_t PersonFiles::Write(const char* leaf, const Fill& fill) {
-  if (existingFirst_) {
-    status_t status = WriteExisting(leaf, fill);
-    if (status != B_ENTRY_NOT_FOUND) return status;
+BString PersonFiles::PathOf(const char* leaf) const {
+  BString path(contactsPath_);
+  path << "/" << leaf;
+  return path;
+}
+
+Failure PersonFiles::Write(const char* leaf, const PersonAttribute* attributes, size_t count) {
+  Failure failure({}, B_ENTRY_NOT_FOUND);
+  if (existingFirst_) failure = WriteExisting(leaf, attributes, count);
+  if (failure.status == B_ENTRY_NOT_FOUND) {
+    failure = Failure({}, WriteNew(leaf, attributes, count));
+    // Something came to the name meanwhile: it is written as it is.
+    if (failure.status == B_FILE_EXISTS) failure = WriteExisting(leaf, attributes, count);
   }
-  status_t status = WriteNew(leaf, fill);
-  // Something came to the name meanwhile: it is written as it is.
-  return status == B_FILE_EXISTS ? WriteExisting(leaf, fill) : status;
+  if (failure) failure.path = PathOf(leaf);
+  return failure;
 }
 
 // Only a plain file of the directory's own is written: never through a
 // link, which the open refuses, never into a FIFO, which it does not wait
-// for. Its data stays: it may hold someone's picture. B_ENTRY_NOT_FOUND when
-// nothing is there.
-status_t PersonFiles::WriteExisting(const char* leaf, const Fill& fill) {
+// for. Its data stays: it may hold someone's picture.
+Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count) {
   BFile file;
   status_t status = file.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
+  if (status == B_LINK_LIMIT) return failedAs(status, aLink);
+  if (status == B_IS_A_DIRECTORY) return failedAs(status, notRegular);
   struct stat opened;
   if (status == B_OK) status = file.GetStat(&opened);
-  if (status == B_OK && !S_ISREG(opened.st_mode)) status = B_FILE_EXISTS;
+  if (status != B_OK) return {{}, status};
+  if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
   // Locked while its attributes are written, so that another run writing the
-  // same file waits, and the file ends with one run's attributes, never a
-  // mix of two.
+  // same file waits, and a reader sees it before or after, never between.
   platform::FileLock lock;
-  if (status == B_OK) status = lock.Wait(file);
-  if (status == B_NOT_SUPPORTED) status = B_OK;
-  if (status == B_OK) status = fill(file);
-  return status;
+  status = lock.Wait(file);
+  if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
+  return {{}, writeAttributes(file, attributes, count)};
 }
 
-status_t PersonFiles::WriteNew(const char* leaf, const Fill& fill) {
+status_t PersonFiles::WriteNew(const char* leaf, const PersonAttribute* attributes, size_t count) {
   if (moveIn_) {
     bool settingsHold = true;
-    status_t status = WriteHidden(leaf, fill, &settingsHold);
+    status_t status = WriteHidden(leaf, attributes, count, &settingsHold);
     if (settingsHold) return status;
     // This and every later file is made in place.
     MakeInPlace();
   }
-  return WriteInPlace(leaf, fill);
+  return WriteInPlace(leaf, attributes, count);
 }
 
 // A file that cannot be completed is removed again: read back, it would be a
-// contact without a name. B_FILE_EXISTS when something is at the name.
-status_t PersonFiles::WriteHidden(const char* leaf, const Fill& fill, bool* settingsHold) {
+// contact without a name.
+status_t PersonFiles::WriteHidden(const char* leaf, const PersonAttribute* attributes, size_t count,
+                                  bool* settingsHold) {
   RunFile made;
   status_t status = settings_.Make(made, leaf);
-  if (status == B_OK) status = fill(made.File());
+  if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   // Files of the settings directory take no attributes (ramfs lists them but
   // takes none) while the contacts directory's may.
   if (platform::isUnsupported(status)) *settingsHold = false;
@@ -87,10 +124,10 @@ status_t PersonFiles::WriteHidden(const char* leaf, const Fill& fill, bool* sett
   return status;
 }
 
-status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
+status_t PersonFiles::WriteInPlace(const char* leaf, const PersonAttribute* attributes, size_t count) {
   RunFile made;
   status_t status = made.Make(contacts_, contactsPath_, leaf);
-  if (status == B_OK) status = fill(made.File());
+  if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   if (status == B_OK) made.Keep();
   return status;
 }
@@ -98,6 +135,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
 Failure PersonFiles::Commit() {
   MakeInPlace();
   // Whatever a sync of one file would leave out, the volume's takes in.
-  if (status_t status = platform::syncVolume(contacts_); status != B_OK) return {contactsPath_, status};
-  return {};
+  Failure failure(contactsPath_, platform::syncVolume(contacts_));
+  failure.step = "sync";
+  return failure;
 }

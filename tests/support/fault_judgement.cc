@@ -90,7 +90,7 @@ bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun
   const std::vector<std::string> lines = linesOf(run.err);
   const std::regex syncFailure(
       "rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
-      ": (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+      "(: sync)?: (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
   return !lines.empty() && std::regex_match(lines.back(), syncFailure);
 }
 
