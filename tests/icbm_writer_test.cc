@@ -235,11 +235,9 @@ TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
 // A contact that did not reach the disk whole is named, not counted, and
 // fails the run; the others are still written. A person file this run made
 // is removed again, so that it is never read back as a contact without a
-// name; one that was there keeps what it held, and what was written.
+// name; one that was there gets back what it held.
 TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
   const Attrs oldAnn = {{"user.haiku.META:nickname", typedString("Old Ann\0"s)}, {"user.haiku.extra", "kept"}};
-  Attrs halfAnn = oldAnn;
-  halfAnn["user.haiku.BEOS:TYPE"] = writtenAttrs("Ann", false).at("user.haiku.BEOS:TYPE");
   struct Row {
     const char* name;
     bool annExists;  // a person file for 11, with data, before the run
@@ -303,7 +301,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     EXPECT_EQ(row.after, entriesOf(root.host(contactsDir(654321))));
     EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
     if (row.annExists) {
-      EXPECT_EQ(halfAnn, rawAttrs(root.host(ann)));
+      EXPECT_EQ(oldAnn, rawAttrs(root.host(ann)));
       EXPECT_EQ("picture", root.readFile(ann));
     }
     if (row.after.count("11") && !row.annExists) {
@@ -312,6 +310,60 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     if (row.after.count("22")) {
       EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
     }
+  }
+}
+
+// An existing person file whose write fails part way gets back what it
+// held: each attribute written before the failure its old type and bytes,
+// or none where it had none. Where putting back fails too, standard error
+// says which attribute stays as written; an old value that cannot be read
+// fails the contact before anything is written.
+TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
+  // Typed as People types them, the alert missing, the authorisation of
+  // another type.
+  const Attrs old = {{xattrOf("BEOS:TYPE"), typed(0x4D494D53, "application/x-person\0"s)},
+                     {xattrOf("META:nickname"), typedString("Old Ann\0"s)},
+                     {xattrOf("BECQ:authorised"), typed(0x4C4F4E47, "\1\0\0\0"s)},
+                     {xattrOf("META:email"), typedString("ann@example.org\0"s)}};
+  const Attrs written = writtenAttrs("Ann", false);
+  auto with = [&](std::initializer_list<const char*> names) {
+    Attrs attrs = old;
+    for (const char* name : names) attrs[xattrOf(name)] = written.at(xattrOf(name));
+    return attrs;
+  };
+  const std::string enospc = "No space left on device";
+  struct Row {
+    const char* name;
+    std::string fault;
+    std::string reason;
+    Attrs after;
+  } rows[] = {
+      {"the alert's write", "setxattr@11:3:28", enospc, old},
+      {"the last write", "setxattr@11:4:28", enospc, old},
+      {"the type not put back", "setxattr@11:3:28,setxattr@11:4:5",
+       "attribute BECQ:onlinealert: " + enospc + "; not put back: attribute BEOS:TYPE: Input/output error",
+       with({"BEOS:TYPE"})},
+      {"the alert not removed", "setxattr@11:4:28,removexattr@11:1:5",
+       "attribute BECQ:authorised: " + enospc + "; not put back: attribute BECQ:onlinealert: Input/output error",
+       with({"BECQ:onlinealert"})},
+      {"an old value unread", "getxattr@11:3:5", "attribute META:nickname: Input/output error", old},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root;
+    root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
+    const std::string ann = contactsDir(654321) + "/11";
+    makePerson(root, ann, old, "picture");
+
+    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+
+    EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
+              run.out);
+    EXPECT_EQ(failureLine(root.dir(), ann, row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(row.after, rawAttrs(root.host(ann)));
+    EXPECT_EQ("picture", root.readFile(ann));
+    EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
   }
 }
 

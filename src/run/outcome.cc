@@ -15,6 +15,10 @@ void reportFailure(const Failure& failure) {
   std::string line = "rosterhop: " + platform::hostPathOf(failure.path.String()) + ": ";
   if (failure.step) line += std::string(failure.step) + ": ";
   if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
-  line += (failure.reason ? std::string(failure.reason) : platform::reasonOf(failure.status)) + "\n";
+  line += failure.reason ? std::string(failure.reason) : platform::reasonOf(failure.status);
+  if (failure.notPutBackStatus != B_OK)
+    line += std::string("; not put back: attribute ") + failure.notPutBack.String() + ": " +
+            platform::reasonOf(failure.notPutBackStatus);
+  line += "\n";
   std::fputs(line.c_str(), stderr);
 }

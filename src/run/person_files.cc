@@ -1,10 +1,14 @@
 #include "run/person_files.h"
 
+#include <fs_attr.h>
 #include <sys/stat.h>
 
 #include "platform/system.h"
 
 namespace {
+
+// The most data an attribute may hold that Haiku's tools still take.
+constexpr off_t largestAttribute = 40960;
 
 // What was found at a contact's name, where the system's reason would
 // point the wrong way.
@@ -18,16 +22,26 @@ Failure failedAs(status_t status, const char* reason) {
   return failure;
 }
 
-// Writes the attributes in order: B_OK, or the status of the first that
-// failed.
-status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const PersonAttribute& attribute = attributes[i];
+// Writes the attributes in order and stops at the first that fails: B_OK,
+// or its status with *written the number written before it and *partly
+// whether it was written in part.
+status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count, size_t* written, bool* partly) {
+  *partly = false;
+  for (*written = 0; *written < count; ++*written) {
+    const PersonAttribute& attribute = attributes[*written];
     ssize_t put = node.WriteAttr(attribute.name, attribute.type, 0, attribute.bytes, attribute.length);
     if (put < 0) return static_cast<status_t>(put);
-    if (static_cast<size_t>(put) != attribute.length) return B_ERROR;
+    *partly = static_cast<size_t>(put) != attribute.length;
+    if (*partly) return B_ERROR;
   }
   return B_OK;
+}
+
+// The same for a file this run made, which is removed whole if it fails.
+status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count) {
+  size_t written;
+  bool partly;
+  return writeAttributes(node, attributes, count, &written, &partly);
 }
 
 }  // namespace
@@ -93,7 +107,60 @@ Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attr
   platform::FileLock lock;
   status = lock.Wait(file);
   if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
-  return {{}, writeAttributes(file, attributes, count)};
+  if (Failure failure = ReadOld(file, attributes, count)) return failure;
+  size_t written;
+  bool partly;
+  status = writeAttributes(file, attributes, count, &written, &partly);
+  if (status == B_OK) return {};
+  Failure failure({}, status);
+  PutBack(file, attributes, written + (partly ? 1 : 0), &failure);
+  if (failure.notPutBackStatus != B_OK) failure.attribute = attributes[written].name;
+  return failure;
+}
+
+// Each value is read whole, with its type, which ReadAttr leaves out.
+Failure PersonFiles::ReadOld(const BFile& file, const PersonAttribute* attributes, size_t count) {
+  old_.clear();
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = attributes[i].name;
+    attr_info info;
+    status_t status = file.GetAttrInfo(name, &info);
+    if (status == B_ENTRY_NOT_FOUND) {
+      old_.push_back({false, 0, 0, 0});
+      continue;
+    }
+    if (status == B_OK && (info.size < 0 || info.size > largestAttribute)) status = B_RESULT_NOT_REPRESENTABLE;
+    ssize_t got = 0;
+    if (status == B_OK && info.size > 0) {
+      if (oldBytes_.size() < used + static_cast<size_t>(info.size)) oldBytes_.resize(used + info.size);
+      got = file.ReadAttr(name, info.type, 0, oldBytes_.data() + used, static_cast<size_t>(info.size));
+      if (got < 0) status = static_cast<status_t>(got);
+    }
+    if (status != B_OK) return {{}, status, name};
+    old_.push_back({true, info.type, used, static_cast<size_t>(got)});
+    used += static_cast<size_t>(got);
+  }
+  return {};
+}
+
+void PersonFiles::PutBack(BFile& file, const PersonAttribute* attributes, size_t count, Failure* failure) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = attributes[i].name;
+    const OldValue& old = old_[i];
+    status_t status = B_OK;
+    if (old.had) {
+      ssize_t put = file.WriteAttr(name, old.type, 0, old.length ? oldBytes_.data() + old.offset : "", old.length);
+      if (put < 0) status = static_cast<status_t>(put);
+      if (put >= 0 && static_cast<size_t>(put) != old.length) status = B_ERROR;
+    } else if (status = file.RemoveAttr(name); status == B_ENTRY_NOT_FOUND) {
+      status = B_OK;
+    }
+    if (status != B_OK && failure->notPutBackStatus == B_OK) {
+      failure->notPutBack.SetTo(name);
+      failure->notPutBackStatus = status;
+    }
+  }
 }
 
 status_t PersonFiles::WriteNew(const char* leaf, const PersonAttribute* attributes, size_t count) {

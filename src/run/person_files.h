@@ -5,12 +5,15 @@
 // the settings directory, beside the contacts directory and never in it,
 // since every entry there is a contact, and only then moved in under its
 // name without replacing anything. One that is there is written in place,
-// its node, data and other attributes kept, each attribute replaced whole.
+// its node, data and other attributes kept, each attribute replaced whole;
+// a write that fails puts back what was written before it.
 #pragma once
 
 #include <Directory.h>
 #include <File.h>
 #include <String.h>
+
+#include <vector>
 
 #include "run/outcome.h"
 #include "run/run_files.h"
@@ -32,8 +35,8 @@ class PersonFiles {
   // are taken already in a contacts directory that was there.
   Failure Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere);
   // Gives the person file leaf the count attributes, in their order; a file
-  // this run made that cannot be completed is removed again. An existing
-  // file is locked while it is
+  // this run made that cannot be completed is removed again, and one that
+  // was there gets back what it held. An existing file is locked while it is
   // written, and another run's lock on it is waited for. No failure; one
   // whose status is B_INTERRUPTED when an interrupt ended that wait; or what
   // failed, its path the person file's.
@@ -54,10 +57,24 @@ class PersonFiles {
   // cannot hold new person files, which are then made in place.
   status_t WriteHidden(const char* leaf, const PersonAttribute* attributes, size_t count, bool* settingsHold);
   status_t WriteInPlace(const char* leaf, const PersonAttribute* attributes, size_t count);
+  // Reads the old value of each attribute into old_, under the file's lock.
+  Failure ReadOld(const BFile& file, const PersonAttribute* attributes, size_t count);
+  // Writes back the old values of the first count attributes, or removes
+  // those the file did not have; the first that fails goes into failure.
+  void PutBack(BFile& file, const PersonAttribute* attributes, size_t count, Failure* failure);
   // From now on new person files are made in place.
   void MakeInPlace();
   // The path of the person file leaf, for a failure.
   BString PathOf(const char* leaf) const;
+
+  // The value an attribute had before the write: its type and bytes, the
+  // bytes at offset in oldBytes_.
+  struct OldValue {
+    bool had;
+    type_code type;
+    size_t offset;
+    size_t length;
+  };
 
   BDirectory contacts_;
   BString contactsPath_;
@@ -65,4 +82,6 @@ class PersonFiles {
   RunFile lock_;
   bool existingFirst_ = false;
   bool moveIn_ = false;
+  std::vector<OldValue> old_;
+  std::vector<char> oldBytes_;
 };
