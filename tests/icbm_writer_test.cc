@@ -388,7 +388,8 @@ TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
 }
 
 // Whatever is at a contact's name and is not a plain file of the directory's
-// own is reported and left exactly as it was, and so is what a link points to.
+// own is reported and left exactly as it was, and so is what a link points
+// to and what another name of the file leads to.
 TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
   struct Row {
     const char* name;
@@ -419,6 +420,12 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
          ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));
        },
        "is not a regular file"},
+      {"a file with another name",
+       [](const TempRoot& root, const std::string& at, const std::string& victim) {
+         root.writeFile(victim, "someone's data");
+         ASSERT_EQ(0, link(root.host(victim).c_str(), root.host(at).c_str()));
+       },
+       "has other names (hard links), not written through"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -14,6 +14,7 @@ constexpr off_t largestAttribute = 40960;
 // point the wrong way.
 constexpr char aLink[] = "is a symbolic link, not written through";
 constexpr char notRegular[] = "is not a regular file";
+constexpr char otherNames[] = "has other names (hard links), not written through";
 
 // A failure said in the tool's words.
 Failure failedAs(status_t status, const char* reason) {
@@ -92,7 +93,8 @@ Failure PersonFiles::Write(const char* leaf, const PersonAttribute* attributes, 
 
 // Only a plain file of the directory's own is written: never through a
 // link, which the open refuses, never into a FIFO, which it does not wait
-// for. Its data stays: it may hold someone's picture.
+// for, never into a file that another name shares, perhaps outside the
+// root. Its data stays: it may hold someone's picture.
 Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count) {
   BFile file;
   status_t status = file.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
@@ -102,6 +104,7 @@ Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attr
   if (status == B_OK) status = file.GetStat(&opened);
   if (status != B_OK) return {{}, status};
   if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
+  if (opened.st_nlink > 1) return failedAs(B_NOT_ALLOWED, otherNames);
   // Locked while its attributes are written, so that another run writing the
   // same file waits, and a reader sees it before or after, never between.
   platform::FileLock lock;

@@ -47,7 +47,8 @@ class PersonFiles {
   Failure Commit();
 
  private:
-  // A plain file of the directory's own, written in place. B_ENTRY_NOT_FOUND when nothing is at the name.
+  // A plain file of the directory's own, with no other name, written in
+  // place. B_ENTRY_NOT_FOUND when nothing is at the name.
   Failure WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count);
   // A file that is not there yet: made whole under a hidden name and moved
   // in without replacing anything, or made in place with an exclusive
