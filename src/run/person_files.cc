@@ -53,6 +53,9 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   status_t status = settings_.Open(settingsPath);
   // Opened as a directory, so that one reached through a link serves.
   if (status_t opened = contacts_.SetTo(contactsPath.String()); opened != B_OK) return {contactsPath, opened};
+  // An append-only settings directory takes new files but lets none out
+  // again, a lock included: new person files are made in place.
+  if (status == B_OK && platform::isAppendOnly(settings_.Directory())) return {};
   if (status == B_OK) status = settings_.Start(lock_);
   if (status == B_OK) {
     moveIn_ = true;
@@ -189,8 +192,8 @@ status_t PersonFiles::WriteHidden(const char* leaf, const PersonAttribute* attri
   if (platform::isUnsupported(status)) *settingsHold = false;
   if (status == B_OK) status = made.MoveIn(&contacts_, leaf);
   // A move cannot cross volumes, which a bind mount may hide behind one
-  // device number.
-  if (status == B_CROSS_DEVICE_LINK) *settingsHold = false;
+  // device number; an append-only settings directory lets no file out.
+  if (status == B_CROSS_DEVICE_LINK || status == B_NOT_ALLOWED) *settingsHold = false;
   return status;
 }
 

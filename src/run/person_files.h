@@ -31,7 +31,7 @@ class PersonFiles {
   // Opens the contacts directory at contactsPath, and decides how new person
   // files are made: under hidden names in the settings directory at
   // settingsPath, covered by this run's lock there; or, where the settings
-  // directory refuses new files, in place. Most names
+  // directory refuses new files or lets none out again, in place. Most names
   // are taken already in a contacts directory that was there.
   Failure Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere);
   // Gives the person file leaf the count attributes, in their order; a file
