@@ -1,7 +1,9 @@
 // The ICBM writer as a real process, fed from a Gim-ICQ list: whole output,
 // exit status, and the person files' attributes as getxattr sees them.
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -365,6 +367,40 @@ TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
     EXPECT_EQ("picture", root.readFile(ann));
     EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
   }
+}
+
+// A person file made in place, here beside an immutable settings directory,
+// is locked from right after its create, so that a reader who finds it
+// before its attributes are written waits for them: its first attribute
+// write is held back while another process tries the lock.
+TEST(IcbmWriterTest, APersonFileMadeInPlaceIsLockedBeforeItsAttributesAreWritten) {
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
+  NEEDS_STRACE();
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+  root.makeDirs(contactsDir(654321));
+  Immutable closed(root.host(settingsDir(654321)));
+  if (!closed.set()) GTEST_SKIP() << "the file system makes no directory immutable";
+  const std::string person = root.host(contactsDir(654321) + "/111");
+
+  Child run(toolCommand(usageExample, ROSTERHOP_BINARY, straceInjecting("fsetxattr:delay_enter=3000000:when=1")),
+            root.dir());
+  run.release();
+  bool foundLocked = false;
+  for (int tries = 0; tries < 600 && !foundLocked; ++tries) {
+    int fd = open(person.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      // A lock taken here goes with the close, and the run waits for it.
+      foundLocked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      close(fd);
+    }
+    if (!foundLocked) usleep(5000);
+  }
+  ToolRun done = run.wait();
+
+  EXPECT_TRUE(foundLocked) << "the new person file was never found locked";
+  EXPECT_EQ(0, done.status) << done.err;
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(person));
 }
 
 // A nickname that the file system has no space for (ext4 holds about 4 KB of
