@@ -137,10 +137,11 @@ Failure PersonFiles::ReadOld(const BFile& file, const PersonAttribute* attribute
       continue;
     }
     if (status == B_OK && (info.size < 0 || info.size > largestAttribute)) status = B_RESULT_NOT_REPRESENTABLE;
+    const size_t size = status == B_OK ? static_cast<size_t>(info.size) : 0;
     ssize_t got = 0;
-    if (status == B_OK && info.size > 0) {
-      if (oldBytes_.size() < used + static_cast<size_t>(info.size)) oldBytes_.resize(used + info.size);
-      got = file.ReadAttr(name, info.type, 0, oldBytes_.data() + used, static_cast<size_t>(info.size));
+    if (size > 0) {
+      if (oldBytes_.size() < used + size) oldBytes_.resize(used + size);
+      got = file.ReadAttr(name, info.type, 0, oldBytes_.data() + used, size);
       if (got < 0) status = static_cast<status_t>(got);
     }
     if (status != B_OK) return {{}, status, name};
