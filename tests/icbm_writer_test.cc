@@ -336,28 +336,35 @@ TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
   const std::string enospc = "No space left on device";
   struct Row {
     const char* name;
-    std::string fault;
+    std::string fault;     // on the seam
+    std::string injected;  // by strace, on either build
     std::string reason;
     Attrs after;
   } rows[] = {
-      {"the alert's write", "setxattr@11:3:28", enospc, old},
-      {"the last write", "setxattr@11:4:28", enospc, old},
-      {"the type not put back", "setxattr@11:3:28,setxattr@11:4:5",
+      {"the alert's write", "", "fsetxattr:error=ENOSPC:when=3", enospc, old},
+      {"the last write", "", "fsetxattr:error=ENOSPC:when=4", enospc, old},
+      {"the type not put back", "setxattr@11:3:28,setxattr@11:4:5", "",
        "attribute BECQ:onlinealert: " + enospc + "; not put back: attribute BEOS:TYPE: Input/output error",
        with({"BEOS:TYPE"})},
-      {"the alert not removed", "setxattr@11:4:28,removexattr@11:1:5",
+      {"the alert not removed", "setxattr@11:4:28,removexattr@11:1:5", "",
        "attribute BECQ:authorised: " + enospc + "; not put back: attribute BECQ:onlinealert: Input/output error",
        with({"BECQ:onlinealert"})},
-      {"an old value unread", "getxattr@11:3:5", "attribute META:nickname: Input/output error", old},
+      {"an old value unread", "", "fgetxattr:error=EIO:when=1", "attribute BEOS:TYPE: Input/output error", old},
   };
   for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
+    if (!row.injected.empty()) {
+      NEEDS_STRACE();
+    }
     TempRoot root;
     root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
     const std::string ann = contactsDir(654321) + "/11";
     makePerson(root, ann, old, "picture");
 
-    ToolRun run = runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = !row.fault.empty()
+                      ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                      : runTool(usageExample, root.dir(), {}, ROSTERHOP_BINARY, straceInjecting(row.injected));
 
     EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
               run.out);

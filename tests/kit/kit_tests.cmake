@@ -41,7 +41,6 @@ set(kit_excluded
   IcbmReaderTest.DetailsThatCannotBeReadStopTheRun
   IcbmWriterTest.DirectoryCreationReportNamesEveryOutcome
   IcbmWriterTest.PersonFilesThatCannotBeWrittenAreReported
-  IcbmWriterTest.AFailedWritePutsTheExistingFileBack
   IcbmWriterTest.HomeThatDoesNotOpenIsReportedAndTheWriterGoesOn
   IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
   Runs/InterruptTest.*
