@@ -158,24 +158,25 @@ TEST(RunFilesTest, AnAppendOnlySettingsDirectoryHasPersonFilesMadeInPlace) {
   NEEDS_ROOT("only root may make a directory append-only (FS_APPEND_FL, as chattr +a)");
   struct Row {
     const char* name;
-    const char* fault;
+    const char* injected;            // by strace: the asking fails
     std::vector<std::string> stays;  // in the settings directory, each named on standard error
   } rows[] = {
       {"asked", "", {}},
-      {"a move refused", "ioctl:1:25", {".rosterhop-*-0-11", ".rosterhop-*-0"}},
+      {"a move refused", "ioctl:error=ENOTTY", {".rosterhop-*-0-11", ".rosterhop-*-0"}},
   };
   for (const Row& row : rows) {
-    if (*row.fault && onKitBuild()) continue;
     SCOPED_TRACE(row.name);
+    if (*row.injected) {
+      NEEDS_STRACE();
+    }
     TempRoot root;
     root.writeFile(gimList(1), gimListText(contacts));
     root.makeDirs(settingsDir(2));
     Immutable appendOnly(root.host(settingsDir(2)), true);
     if (!appendOnly.set()) GTEST_SKIP() << "the file system makes no directory append-only";
 
-    ToolRun run =
-        *row.fault ? runTool(argsTo(forms[1]), root.dir(), {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
-                   : runTool(argsTo(forms[1]), root.dir());
+    ToolRun run = runTool(argsTo(forms[1]), root.dir(), {}, ROSTERHOP_BINARY,
+                          *row.injected ? straceInjecting(row.injected) : std::vector<std::string>{});
 
     EXPECT_EQ(0, run.status) << run.err;
     expectWritten(root, forms[1]);
