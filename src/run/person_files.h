@@ -48,7 +48,8 @@ class PersonFiles {
 
  private:
   // A plain file of the directory's own, with no other name, written in
-  // place. B_ENTRY_NOT_FOUND when nothing is at the name.
+  // place and put back where a write fails. B_ENTRY_NOT_FOUND when nothing
+  // is at the name.
   Failure WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count);
   // A file that is not there yet: made whole under a hidden name and moved
   // in without replacing anything, or made in place with an exclusive
@@ -58,10 +59,12 @@ class PersonFiles {
   // cannot hold new person files, which are then made in place.
   status_t WriteHidden(const char* leaf, const PersonAttribute* attributes, size_t count, bool* settingsHold);
   status_t WriteInPlace(const char* leaf, const PersonAttribute* attributes, size_t count);
-  // Reads the old value of each attribute into old_, under the file's lock.
+  // Reads the old value of each attribute into old_, under the file's lock;
+  // a failure names the attribute that could not be read.
   Failure ReadOld(const BFile& file, const PersonAttribute* attributes, size_t count);
   // Writes back the old values of the first count attributes, or removes
-  // those the file did not have; the first that fails goes into failure.
+  // those the file did not have; the first that fails is failure's
+  // notPutBack.
   void PutBack(BFile& file, const PersonAttribute* attributes, size_t count, Failure* failure);
   // From now on new person files are made in place.
   void MakeInPlace();
