@@ -78,6 +78,11 @@ class FileLock {
 // failure. On Haiku sync() reports nothing, so this always returns B_OK.
 status_t syncVolume(BNode& node);
 
+// Whether the directory open in node lets no entry out of it, neither
+// removed nor renamed away (Linux's append-only flag, FS_APPEND_FL, as
+// chattr +a sets it); false where that cannot be asked, and on Haiku.
+bool isAppendOnly(BNode& node);
+
 // Copies the POSIX access ACL of from (who besides its owner, group and
 // others may read and write it) to to, through descriptors of their own:
 // where from has none, to is left with none either, whatever default ACL

@@ -55,10 +55,11 @@ List targetList(const Snapshot& s) {
 }
 
 // Every person file of the target is as it was or as the run writes it: a
-// new one whole or absent, an existing one with its data, and each attribute
-// as it was or as written. Nothing that was there goes, and nothing comes
-// that the run would not write.
-void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snapshot& whole) {
+// new one whole or absent, an existing one with its data, all of its
+// attributes as they were or as written (each on its own, where the calls
+// that put it back failed too). Nothing that was there goes, and nothing
+// comes that the run would not write.
+void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snapshot& whole, const Faults& faults) {
   std::set<std::string> names = namesOf(before.targetContacts);
   for (const auto& [name, state] : after.targetContacts) names.insert(name);
   for (const std::string& name : names) {
@@ -75,8 +76,13 @@ void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snaps
     }
     EXPECT_EQ(was->data, is->data) << "person file " << name << " lost its data";
     // One the run does not write stays as it was.
-    EXPECT_TRUE(eachAttributeOldOrNew(*was, *is, written ? *written : *was))
-        << "an attribute of person file " << name << " neither as it was nor as written";
+    const EntryState& wanted = written ? *written : *was;
+    if (faults.fromThenOn) {
+      EXPECT_TRUE(eachAttributeOldOrNew(*was, *is, wanted))
+          << "an attribute of person file " << name << " neither as it was nor as written";
+    } else {
+      EXPECT_TRUE(*is == *was || *is == wanted) << "person file " << name << " neither as it was nor as written";
+    }
   }
 }
 
@@ -89,7 +95,7 @@ bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun
   const std::vector<std::string> lines = linesOf(run.err);
   const std::regex syncFailure(
       "rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
-      ": (sync: )?(Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+      ": sync: (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
   return !lines.empty() && std::regex_match(lines.back(), syncFailure);
 }
 
@@ -250,6 +256,6 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
     }
     return;
   }
-  checkPersonFiles(before, after, whole.after);
+  checkPersonFiles(before, after, whole.after, faults);
   if (!faults.outLost) checkIcbmReport(c, run, after, whole);
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #ifdef HAIKU_HOST_PLATFORM_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #else
 #include <fs_info.h>
@@ -61,6 +63,22 @@ status_t volumeHoldsAttributes(const char* beosPath) {
   return (info.flags & B_FS_HAS_ATTR) != 0 ? B_OK : B_NOT_SUPPORTED;
 #endif
 }
+
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+// Haiku's kits on a Linux host keep files as host files, and a node's Dup
+// is a host descriptor, so the host's flags apply.
+bool isAppendOnly(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+  host::close(fd);
+  return appendOnly;
+}
+#else
+// Haiku has no append-only directories.
+bool isAppendOnly(BNode&) { return false; }
+#endif
 
 namespace host {
 

@@ -1,7 +1,9 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -52,6 +54,16 @@ status_t volumeHoldsAttributes(const char* beosPath) {
     status = errno == ENOTSUP ? B_NOT_SUPPORTED : statusFromErrno(errno);
   host::close(fd);
   return status;
+}
+
+bool isAppendOnly(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly =
+      hostCall(HostCall::Ioctl, fd, [&] { return ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0 && (flags & FS_APPEND_FL);
+  host::close(fd);
+  return appendOnly;
 }
 
 namespace host {
