@@ -5,16 +5,18 @@
 //   rosterhop_bench --tool BIN --floor BIN --scratch DIR [--sizes N,N,...]
 //                   [--markdown FILE]
 //
-// Every figure is the median of several whole-process runs; the tool, the
-// floor and cp -a take turns within each round so that drift in the machine
-// falls on all of them alike, and a ratio is the median of the ratios of the
-// runs side by side in one round, given with half their interquartile range.
+// Every figure but the user CPU (a mean) is the median of several
+// whole-process runs; the tool, the floor and cp -a take turns within each
+// round so that drift in the machine falls on all of them alike, and a ratio
+// is the median of the ratios of the runs side by side in one round, given
+// with half their interquartile range.
 // Lists are generated in DIR, which must be on a file system with user
 // extended attributes.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,16 @@ struct Sample {
 
 double perContactMicros(double seconds, size_t contacts) { return seconds * 1e6 / double(contacts); }
 
+// A figure with three significant digits in fixed notation, so that a small
+// one never shows as 0.00; a measured 0 stays 0.
+std::string significant(double value) {
+  if (value <= 0) return "0";
+  const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(value))));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
 // One program in one scenario: how to reset its target, how to run it, and
 // what a good run leaves in its output.
 struct Contender {
@@ -88,7 +100,7 @@ struct Result {
   double tool, floor, cp;      // median seconds; cp 0 where it does not apply
   double ratio;                // median of the tool's time over the floor's, round by round
   double ratioSpread;          // half the interquartile range of those ratios
-  double toolUser, floorUser;  // median user CPU seconds
+  double toolUser, floorUser;  // mean user CPU seconds
   long peakKib;                // the tool's largest peak over its runs
   size_t listBytes;
 };
@@ -116,6 +128,15 @@ double median(const std::vector<Sample>& samples, double Sample::*field) {
   std::vector<double> values;
   for (const Sample& s : samples) values.push_back(s.*field);
   return median(values);
+}
+
+// The user CPU a kernel reports is counted in clock ticks (4 ms at 250 Hz),
+// so a short run's is 0 or a tick: their median says 0 for a run that took
+// most of a tick, their mean does not.
+double meanUser(const std::vector<Sample>& samples) {
+  double sum = 0;
+  for (const Sample& s : samples) sum += s.userSeconds;
+  return samples.empty() ? 0 : sum / double(samples.size());
 }
 
 class Bench {
@@ -234,14 +255,14 @@ class Bench {
                cs.size() > 2 ? median(cs[2].samples, &Sample::seconds) : 0.0,
                median(ratios),
                quartileSpread(ratios),
-               median(cs[0].samples, &Sample::userSeconds),
-               median(cs[1].samples, &Sample::userSeconds),
+               meanUser(cs[0].samples),
+               meanUser(cs[1].samples),
                0,
                listBytes_};
     for (const Sample& s : cs[0].samples) res.peakKib = std::max(res.peakKib, s.peakKib);
-    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f ± %.2f; user %.2f µs a contact, floor %.2f)", res.tool,
-                res.floor, res.ratio, res.ratioSpread, perContactMicros(res.toolUser, n),
-                perContactMicros(res.floorUser, n));
+    std::printf(" rosterhop %.3f s, floor %.3f s (x%.2f ± %.2f; user %s µs a contact, floor %s)", res.tool, res.floor,
+                res.ratio, res.ratioSpread, significant(perContactMicros(res.toolUser, n)).c_str(),
+                significant(perContactMicros(res.floorUser, n)).c_str());
     if (res.cp > 0) std::printf(", cp -a %.3f s (x%.2f)", res.cp, res.tool / res.cp);
     std::printf(", peak %.1f MiB\n", res.peakKib / 1024.0);
     results_.push_back(res);
@@ -341,10 +362,11 @@ std::string table(const std::vector<Result>& all) {
     }
     if (p) std::snprintf(growth, sizeof growth, "%.1f (%.1f)", toolGrowth(*p, r), r.floor / p->floor);
     std::snprintf(cell, sizeof cell,
-                  "| %s | %zu | %s | %.3f | %.3f | %.2f ± %.2f | %.2f (%.2f) | %s | %s | %s | %.1f (%.1f) |\n",
+                  "| %s | %zu | %s | %.3f | %.3f | %.2f ± %.2f | %s (%s) | %s | %s | %s | %.1f (%.1f) |\n",
                   r.direction.c_str(), r.contacts, r.existing ? "existing" : "fresh", r.tool, r.floor, r.ratio,
-                  r.ratioSpread, perContactMicros(r.toolUser, r.contacts), perContactMicros(r.floorUser, r.contacts),
-                  cp, ratioCp, growth, r.peakKib / 1024.0, budgetMib(r));
+                  r.ratioSpread, significant(perContactMicros(r.toolUser, r.contacts)).c_str(),
+                  significant(perContactMicros(r.floorUser, r.contacts)).c_str(), cp, ratioCp, growth,
+                  r.peakKib / 1024.0, budgetMib(r));
     t << cell;
   }
   return t.str();

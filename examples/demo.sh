@@ -34,7 +34,7 @@ if [ ${#need[@]} -gt 0 ]; then
   if [ "${as[*]}" = none ] || ! command -v apt-get >/dev/null; then
     say "the build needs ${need[*]}, which this machine lacks, and the demo cannot install them here"
     say "(it needs root or sudo, and apt-get). Install them, then run the demo again: on Debian or"
-    say "Ubuntu, as root, apt-get install ${need[*]}; elsewhere your system's CMake (3.16 or later),"
+    say "Ubuntu, as root, apt-get install ${need[*]}; elsewhere your system's CMake (3.20 or later),"
     say "C++17 compiler (GCC or Clang) and make."
     exit 1
   fi

@@ -59,6 +59,7 @@ static_assert(declared<status_t (BNode::*)()>(&BNode::Sync));
 static_assert(declared<int (BNode::*)()>(&BNode::Dup));
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, const void*, size_t)>(&BNode::WriteAttr));
 static_assert(declared<ssize_t (BNode::*)(const char*, type_code, off_t, void*, size_t) const>(&BNode::ReadAttr));
+static_assert(declared<status_t (BNode::*)(const char*)>(&BNode::RemoveAttr));
 static_assert(declared<status_t (BNode::*)(const char*, struct attr_info*) const>(&BNode::GetAttrInfo));
 static_assert(declared<status_t (BNode::*)(char*)>(&BNode::GetNextAttrName));
 

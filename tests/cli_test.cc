@@ -13,23 +13,34 @@
 
 namespace {
 
-TEST(CommandLineTest, UsageErrorsPrintTheUsageTextAndTouchNothing) {
+// Standard error names the word that was wrong, or the count of words.
+TEST(CommandLineTest, UsageErrorsPrintTheUsageTextSayWhyAndTouchNothing) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
+    const char* why;
   } rows[] = {
-      {"no arguments", {}},
-      {"four words", {"123456", "gim", "to", "654321"}},
-      {"upper-case source keyword", {"123456", "GIM", "to", "654321", "icbm"}},
-      {"source keyword with a trailing blank", {"123456", "gim ", "to", "654321", "icbm"}},
-      {"unknown source keyword", {"123456", "aim", "to", "654321", "icbm"}},
-      {"empty source keyword", {"123456", "", "to", "654321", "gim"}},
+      {"no arguments", {}, "0 words given, 5 needed"},
+      {"one word", {"123456"}, "1 word given, 5 needed"},
+      {"four words", {"123456", "gim", "to", "654321"}, "4 words given, 5 needed"},
+      {"upper-case source keyword", {"123456", "GIM", "to", "654321", "icbm"}, R"("GIM" is not a form (gim or icbm))"},
+      {"source keyword with a trailing blank",
+       {"123456", "gim ", "to", "654321", "icbm"},
+       R"("gim " is not a form (gim or icbm))"},
+      {"unknown source keyword", {"123456", "aim", "to", "654321", "icbm"}, R"("aim" is not a form (gim or icbm))"},
+      {"empty source keyword", {"123456", "", "to", "654321", "gim"}, R"("" is not a form (gim or icbm))"},
+      {"keyword with a line feed, quote and backslash",
+       {"123456", "gim\n\"\\", "to", "654321", "gim"},
+       R"("gim\012\"\\" is not a form (gim or icbm))"},
+      // The source UIN is the first word checked, the target UIN the next.
+      {"both UINs wrong", {"12x", "aim", "to", "x", "aim"}, R"("12x" is not a UIN)"},
+      {"target UIN wrong", {"1", "aim", "to", "x", "aim"}, R"("x" is not a UIN)"},
   };
   for (const Row& row : rows) {
     TempRoot root(false);
     ToolRun run = runTool(row.args, root.dir());
     EXPECT_EQ(usageText, run.out) << row.name;
-    EXPECT_EQ("", run.err) << row.name;
+    EXPECT_EQ(std::string("rosterhop: ") + row.why + "\n", run.err) << row.name;
     EXPECT_EQ(1, run.status) << row.name;
     EXPECT_FALSE(root.exists("/boot")) << row.name;
   }
@@ -67,6 +78,7 @@ TEST(CommandLineTest, UinWordsMustBeWholeNumbers) {
       ToolRun run = runTool({asSource ? row.word : "1", "gim", "to", asSource ? "1" : row.word, "gim"}, root.dir());
       if (!row.uin) {
         EXPECT_EQ(usageText, run.out);
+        EXPECT_EQ("rosterhop: \"" + std::string(row.word) + "\" is not a UIN\n", run.err);
         EXPECT_EQ(1, run.status);
         EXPECT_EQ((std::set<std::string>{"user-1"}), entriesOf(root.host(gimDir())));
       } else if (asSource) {
@@ -83,22 +95,23 @@ TEST(CommandLineTest, HelpAndVersion) {
   struct Row {
     std::vector<std::string> args;
     std::string out;
+    std::string err;
     int status;
   } rows[] = {
-      {{"--help"}, std::string(usageText).substr(1), 0},
-      {{"-h"}, std::string(usageText).substr(1), 0},
-      {{"--version"}, "rosterhop " ROSTERHOP_VERSION "\n", 0},
+      {{"--help"}, std::string(usageText).substr(1), "", 0},
+      {{"-h"}, std::string(usageText).substr(1), "", 0},
+      {{"--version"}, "rosterhop " ROSTERHOP_VERSION " (Be API: " + beApiOf(ROSTERHOP_BINARY) + ")\n", "", 0},
       // Anywhere else they are words like any other.
-      {{"--help", "gim"}, usageText, 1},
-      {{"--version", "gim", "to", "1", "gim"}, usageText, 1},
-      {{"-H"}, usageText, 1},
+      {{"--help", "gim"}, usageText, "rosterhop: 2 words given, 5 needed\n", 1},
+      {{"--version", "gim", "to", "1", "gim"}, usageText, "rosterhop: \"--version\" is not a UIN\n", 1},
+      {{"-H"}, usageText, "rosterhop: 1 word given, 5 needed\n", 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0] + " and " + std::to_string(row.args.size() - 1) + " more");
     TempRoot root(false);
     ToolRun run = runTool(row.args, root.dir());
     EXPECT_EQ(row.out, run.out);
-    EXPECT_EQ("", run.err);
+    EXPECT_EQ(row.err, run.err);
     EXPECT_EQ(row.status, run.status);
     EXPECT_FALSE(root.exists("/boot"));
   }
@@ -136,6 +149,7 @@ TEST_F(CommandLineRunTest, UnknownTargetKeywordComesAfterTheReaderAndWritesNothi
   for (const char* keyword : {"ICBM", "gim ", "", "aim"}) {
     ToolRun run = runTool({"123456", "gim", "to", "654321", keyword}, root.dir());
     EXPECT_EQ(readerOutput + std::string(usageText).substr(1), run.out) << '"' << keyword << '"';
+    EXPECT_EQ("rosterhop: \"" + std::string(keyword) + "\" is not a form (gim or icbm)\n", run.err);
     EXPECT_EQ(1, run.status) << '"' << keyword << '"';
     EXPECT_FALSE(root.exists(target)) << '"' << keyword << '"';
     EXPECT_FALSE(root.exists(settingsDir(654321))) << '"' << keyword << '"';

@@ -52,8 +52,7 @@ TEST(DoneOnDiskTest, EachWriterSyncsItsVolumeBeforeSayingDone) {
       run = runTool(args, failed.dir(), {}, ROSTERHOP_BINARY, straceInjecting(injection));
       EXPECT_EQ(1, run.status) << run.err;
       EXPECT_EQ(reference.out, run.out);
-      EXPECT_EQ(failureLine(failed.dir(), targetDir, (targetDir == gimDir() ? "sync: "s : ""s) + "Input/output error"),
-                run.err);
+      EXPECT_EQ(failureLine(failed.dir(), targetDir, "sync: Input/output error"), run.err);
       EXPECT_EQ(snapshotDir(whole.host(contactsDir(2))), snapshotDir(failed.host(contactsDir(2))));
       EXPECT_EQ(whole.exists(gimList(2)) ? whole.readFile(gimList(2)) : "",
                 failed.exists(gimList(2)) ? failed.readFile(gimList(2)) : "");

@@ -61,6 +61,7 @@ TEST_P(FaultLoopTest, NothingIsLostWhicheverCallFails) {
   loop.judge = [&](const CallRun& r) {
     Faults suffered;
     suffered.any = !r.fired.empty();
+    suffered.fromThenOn = fromThenOn;
     // A removal fails at its unlink, or at the stat of the directory that
     // holds the file, which it starts with.
     suffered.removalFailed = [&](const std::string& dir, const std::string& entry) {

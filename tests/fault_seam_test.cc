@@ -1,6 +1,7 @@
 // The test build's fault setting: one that cannot be read stops the run
-// before it starts, so a misspelt fault never passes for a run it spared;
-// nor does a loop of settings that touched no call.
+// before it starts, and one that never fired ends it with the seam's status,
+// so a misspelt fault never passes for a run it spared; nor does a loop of
+// settings that touched no call.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,45 @@ TEST(FaultSeamTest, ASettingThatCannotBeReadStopsTheRunBeforeItStarts) {
     EXPECT_EQ("", run.out);
     EXPECT_EQ(0u, run.err.rfind("rosterhop_faulty: ROSTERHOP_FAULT="s + setting + ": ", 0)) << run.err;
     EXPECT_FALSE(root.exists(gimList(2)));
+  }
+}
+
+// A setting that matches no call of the run would pass for a fault that
+// was never made: the run ends with the seam's status instead, and says
+// which setting never fired, each of several judged on its own.
+TEST(FaultSeamTest, ARunWhoseSettingNeverFiredEndsWithTheSeamsStatus) {
+  struct Row {
+    const char* setting;
+    const char* unfired;  // null: every setting fires
+    int calls;            // of the unfired setting's kind, that the run made
+  } rows[] = {
+      // The list is synced under its hidden new name, never as "user-2".
+      {"fsync@user-*:1", "fsync@user-*:1", 0},
+      {"fsync@.user-*:1", nullptr, 0},
+      {"rename:2", "rename:2", 1},
+      {"rename:1:13,rename:2", "rename:2", 1},
+      {"write:1000000:from", "write:1000000:from", -1},
+      {"rename:2:kill,rename:1", "rename:2:kill", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.setting);
+    TempRoot root(false);
+    root.writeFile(gimList(1), "o1\tA\n");
+    ToolRun run = runTool({"1", "gim", "to", "2", "gim"}, root.dir(), {"ROSTERHOP_FAULT="s + row.setting},
+                          ROSTERHOP_FAULTY_BINARY);
+    if (!row.unfired) {
+      EXPECT_EQ(1, run.status) << run.err;
+      EXPECT_EQ(std::string::npos, run.err.find("never fired")) << run.err;
+      continue;
+    }
+    EXPECT_EQ(125, run.status);
+    const std::string line =
+        "rosterhop_faulty: ROSTERHOP_FAULT="s + row.setting + ": " + row.unfired + " never fired: the run made ";
+    ASSERT_NE(std::string::npos, run.err.find(line)) << run.err;
+    if (row.calls >= 0) {
+      EXPECT_EQ(line + std::to_string(row.calls) + (row.calls == 1 ? " such call\n" : " such calls\n"),
+                run.err.substr(run.err.find(line)));
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 // The ICBM writer as a real process, fed from a Gim-ICQ list: whole output,
 // exit status, and the person files' attributes as getxattr sees them.
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,11 +246,9 @@ TEST(IcbmWriterTest, ContactsDirectoryThatDoesNotOpenStopsTheRunWithItsReason) {
 // A contact that did not reach the disk whole is named, not counted, and
 // fails the run; the others are still written. A person file this run made
 // is removed again, so that it is never read back as a contact without a
-// name; one that was there keeps what it held, and what was written.
+// name; one that was there gets back what it held.
 TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
   const Attrs oldAnn = {{"user.haiku.META:nickname", typedString("Old Ann\0"s)}, {"user.haiku.extra", "kept"}};
-  Attrs halfAnn = oldAnn;
-  halfAnn["user.haiku.BEOS:TYPE"] = writtenAttrs("Ann", false).at("user.haiku.BEOS:TYPE");
   struct Row {
     const char* name;
     bool annExists;  // a person file for 11, with data, before the run
@@ -312,7 +312,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
     EXPECT_EQ(row.after, entriesOf(root.host(contactsDir(654321))));
     EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(654321))));
     if (row.annExists) {
-      EXPECT_EQ(halfAnn, rawAttrs(root.host(ann)));
+      EXPECT_EQ(oldAnn, rawAttrs(root.host(ann)));
       EXPECT_EQ("picture", root.readFile(ann));
     }
     if (row.after.count("11") && !row.annExists) {
@@ -322,6 +322,103 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
       EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
     }
   }
+}
+
+// An existing person file whose write fails part way gets back what it
+// held: each attribute written before the failure its old type and bytes,
+// or none where it had none. Where putting back fails too, standard error
+// says which attribute stays as written; an old value that cannot be read
+// fails the contact before anything is written.
+TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
+  // Typed as People types them, the alert missing, the authorisation of
+  // another type.
+  const Attrs old = {{xattrOf("BEOS:TYPE"), typed(0x4D494D53, "application/x-person\0"s)},
+                     {xattrOf("META:nickname"), typedString("Old Ann\0"s)},
+                     {xattrOf("BECQ:authorised"), typed(0x4C4F4E47, "\1\0\0\0"s)},
+                     {xattrOf("META:email"), typedString("ann@example.org\0"s)}};
+  const Attrs written = writtenAttrs("Ann", false);
+  auto with = [&](std::initializer_list<const char*> names) {
+    Attrs attrs = old;
+    for (const char* name : names) attrs[xattrOf(name)] = written.at(xattrOf(name));
+    return attrs;
+  };
+  const std::string enospc = "No space left on device";
+  struct Row {
+    const char* name;
+    std::string fault;     // on the seam
+    std::string injected;  // by strace, on either build
+    std::string reason;
+    Attrs after;
+  } rows[] = {
+      {"the alert's write", "", "fsetxattr:error=ENOSPC:when=3", enospc, old},
+      {"the last write", "", "fsetxattr:error=ENOSPC:when=4", enospc, old},
+      {"the type not put back", "setxattr@11:3:28,setxattr@11:4:5", "",
+       "attribute BECQ:onlinealert: " + enospc + "; not put back: attribute BEOS:TYPE: Input/output error",
+       with({"BEOS:TYPE"})},
+      {"the alert not removed", "setxattr@11:4:28,removexattr@11:1:5", "",
+       "attribute BECQ:authorised: " + enospc + "; not put back: attribute BECQ:onlinealert: Input/output error",
+       with({"BECQ:onlinealert"})},
+      // The first two read the settings and contacts directories' default
+      // ACLs.
+      {"an old value unread", "", "fgetxattr:error=EIO:when=3", "attribute BEOS:TYPE: Input/output error", old},
+  };
+  for (const Row& row : rows) {
+    if (!row.fault.empty() && onKitBuild()) continue;
+    SCOPED_TRACE(row.name);
+    if (!row.injected.empty()) {
+      NEEDS_STRACE();
+    }
+    TempRoot root;
+    root.writeFile(gimList(123456), "O11\tAnn\no22\tBen\n");
+    const std::string ann = contactsDir(654321) + "/11";
+    makePerson(root, ann, old, "picture");
+
+    ToolRun run = !row.fault.empty()
+                      ? runTool(usageExample, root.dir(), {"ROSTERHOP_FAULT=" + row.fault}, ROSTERHOP_FAULTY_BINARY)
+                      : runTool(usageExample, root.dir(), {}, ROSTERHOP_BINARY, straceInjecting(row.injected));
+
+    EXPECT_EQ("\n" + gimReading(123456, 2) + icbmWriting(654321, bothExisted(), "Error writing contact 11.\n.", 1),
+              run.out);
+    EXPECT_EQ(failureLine(root.dir(), ann, row.reason), run.err);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(row.after, rawAttrs(root.host(ann)));
+    EXPECT_EQ("picture", root.readFile(ann));
+    EXPECT_EQ(writtenAttrs("Ben", true), rawAttrs(root.host(contactsDir(654321) + "/22")));
+  }
+}
+
+// A person file made in place, here beside an immutable settings directory,
+// is locked from right after its create, so that a reader who finds it
+// before its attributes are written waits for them: its first attribute
+// write is held back while another process tries the lock.
+TEST(IcbmWriterTest, APersonFileMadeInPlaceIsLockedBeforeItsAttributesAreWritten) {
+  NEEDS_ROOT("only root may make a directory immutable (FS_IMMUTABLE_FL, as chattr +i)");
+  NEEDS_STRACE();
+  TempRoot root;
+  root.writeFile(gimList(123456), "o111\tAlice\n");
+  root.makeDirs(contactsDir(654321));
+  Immutable closed(root.host(settingsDir(654321)));
+  if (!closed.set()) GTEST_SKIP() << "the file system makes no directory immutable";
+  const std::string person = root.host(contactsDir(654321) + "/111");
+
+  Child run(toolCommand(usageExample, ROSTERHOP_BINARY, straceInjecting("fsetxattr:delay_enter=3000000:when=1")),
+            root.dir());
+  run.release();
+  bool foundLocked = false;
+  for (int tries = 0; tries < 600 && !foundLocked; ++tries) {
+    int fd = open(person.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      // A lock taken here goes with the close, and the run waits for it.
+      foundLocked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      close(fd);
+    }
+    if (!foundLocked) usleep(5000);
+  }
+  ToolRun done = run.wait();
+
+  EXPECT_TRUE(foundLocked) << "the new person file was never found locked";
+  EXPECT_EQ(0, done.status) << done.err;
+  EXPECT_EQ(writtenAttrs("Alice", true), rawAttrs(person));
 }
 
 // A nickname that the file system has no space for (ext4 holds about 4 KB of
@@ -345,7 +442,8 @@ TEST(IcbmWriterTest, NicknameTooLongForTheFileSystemLeavesNoHalfWrittenFile) {
 }
 
 // Whatever is at a contact's name and is not a plain file of the directory's
-// own is reported and left exactly as it was, and so is what a link points to.
+// own is reported and left exactly as it was, and so is what a link points
+// to and what another name of the file leads to.
 TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
   struct Row {
     const char* name;
@@ -353,29 +451,35 @@ TEST(IcbmWriterTest, NamesTakenByWhatIsNotAPlainFileAreLeftAsTheyWere) {
     const char* reason;
   } rows[] = {
       {"a directory", [](const TempRoot& root, const std::string& at, const std::string&) { root.makeDirs(at); },
-       "Is a directory"},
+       "is not a regular file"},
       {"a link to a file",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.writeFile(victim, "someone's data");
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a link to a directory",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          root.makeDirs(victim);
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a dangling link",
        [](const TempRoot& root, const std::string& at, const std::string& victim) {
          ASSERT_EQ(0, symlink(victim.c_str(), root.host(at).c_str()));
        },
-       "Too many levels of symbolic links"},
+       "is a symbolic link, not written through"},
       {"a FIFO",
        [](const TempRoot& root, const std::string& at, const std::string&) {
          ASSERT_EQ(0, mkfifo(root.host(at).c_str(), 0644));
        },
-       "File exists"},
+       "is not a regular file"},
+      {"a file with another name",
+       [](const TempRoot& root, const std::string& at, const std::string& victim) {
+         root.writeFile(victim, "someone's data");
+         ASSERT_EQ(0, link(root.host(victim).c_str(), root.host(at).c_str()));
+       },
+       "has other names (hard links), not written through"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -177,20 +177,43 @@ TEST(InterruptTest, AClosedStandardOutputEndsTheRunBySigpipeWithTheListWhole) {
   EXPECT_EQ(std::set<std::string>{}, strays(root));
 }
 
-// A standard output that takes nothing (a full disk) is one that has closed:
-// the conversion is done, and the run ends as SIGPIPE ends one.
-TEST(InterruptTest, AStandardOutputThatCannotBeWrittenCountsAsClosed) {
-  TempRoot root(false);
-  root.writeFile(gimList(1), gimListText(contacts));
-  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
-  for (const std::string& word : toolCommand({"1", "gim", "to", "2", "gim"})) argv.push_back(word);
+// A standard output that takes nothing (a full disk), or a closed pipe with
+// SIGPIPE ignored, is a failure said once the conversion is done.
+TEST(InterruptTest, AStandardOutputThatCannotBeWrittenIsAFailureSaidAfterTheRun) {
+  const std::string newList = gimListText(numberedContacts(200000, 1000000));
+  struct Row {
+    const char* name;
+    const char* shell;  // runs the tool, "$@"
+    std::vector<std::string> args;
+    const char* reason;
+  } rows[] = {
+      {"a conversion into /dev/full",
+       "exec \"$@\" >/dev/full",
+       {"1", "gim", "to", "2", "gim"},
+       "No space left on device"},
+      {"help into /dev/full", "exec \"$@\" >/dev/full", {"--help"}, "No space left on device"},
+      {"a closed pipe with SIGPIPE ignored",
+       "trap '' PIPE; \"$@\" | sed -n '/^Initialising/q'; exit \"${PIPESTATUS[0]}\"",
+       {"1", "gim", "to", "2", "gim"},
+       "Broken pipe"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempRoot root(false);
+    root.writeFile(gimList(1), newList);
+    std::vector<std::string> argv = {"bash", "-c", row.shell, "bash"};
+    for (const std::string& word : toolCommand(row.args)) argv.push_back(word);
 
-  ToolRun run = runProcess(argv, root.dir());
+    ToolRun run = runProcess(argv, root.dir());
 
-  EXPECT_EQ(128 + SIGPIPE, run.status);
-  EXPECT_EQ("", run.err);
-  EXPECT_EQ(gimListText(contacts), root.readFile(gimList(2)));
-  EXPECT_EQ(std::set<std::string>{}, strays(root));
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::string("rosterhop: standard output: ") + row.reason + "\n", run.err);
+    EXPECT_EQ(row.args.size() == 5, root.exists(gimList(2)));
+    if (row.args.size() == 5) {
+      EXPECT_TRUE(root.readFile(gimList(2)) == newList);
+    }
+    EXPECT_EQ(std::set<std::string>{}, strays(root));
+  }
 }
 
 // Without the seam, on whichever build runs the tests: an interrupt or a

@@ -1,10 +1,12 @@
 // The files a run makes for itself, as both writers meet them on real file
 // systems: leftovers of killed runs that stay are named, and a file system
 // without locks still takes a list, its leftovers left alone.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -163,6 +165,53 @@ TEST(RunFilesTest, ASettingsDirectoryThatTakesNoFileHasPersonFilesMadeInPlace) {
   EXPECT_EQ("", run.err);
   expectWritten(root, forms[1]);
   EXPECT_EQ(std::set<std::string>{"contacts"}, entriesOf(root.host(settingsDir(2))));
+}
+
+// An append-only settings directory takes new files but lets none out: asked
+// once, it has every new person file made in place and no lock made there.
+// Where the asking fails, the first move that is refused does the same, and
+// what then cannot be removed is named.
+TEST(RunFilesTest, AnAppendOnlySettingsDirectoryHasPersonFilesMadeInPlace) {
+  NEEDS_ROOT("only root may make a directory append-only (FS_APPEND_FL, as chattr +a)");
+  struct Row {
+    const char* name;
+    const char* injected;            // by strace: the asking fails
+    std::vector<std::string> stays;  // in the settings directory, each named on standard error
+  } rows[] = {
+      {"asked", "", {}},
+      {"a move refused", "ioctl:error=ENOTTY", {".rosterhop-*-0-11", ".rosterhop-*-0"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (*row.injected) {
+      NEEDS_STRACE();
+    }
+    TempRoot root;
+    root.writeFile(gimList(1), gimListText(contacts));
+    root.makeDirs(settingsDir(2));
+    Immutable appendOnly(root.host(settingsDir(2)), true);
+    if (!appendOnly.set()) GTEST_SKIP() << "the file system makes no directory append-only";
+
+    ToolRun run = runTool(argsTo(forms[1]), root.dir(), {}, ROSTERHOP_BINARY,
+                          *row.injected ? straceInjecting(row.injected) : std::vector<std::string>{});
+
+    EXPECT_EQ(0, run.status) << run.err;
+    expectWritten(root, forms[1]);
+    const std::vector<std::string> lines = linesOf(run.err);
+    const std::set<std::string> beside = entriesOf(root.host(settingsDir(2)));
+    ASSERT_EQ(row.stays.size(), lines.size()) << run.err;
+    ASSERT_EQ(row.stays.size() + 1, beside.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string said =
+          "rosterhop: " + root.host(settingsDir(2)) + "/" + row.stays[i] + ": Operation not permitted";
+      EXPECT_EQ(0, fnmatch(said.c_str(), lines[i].c_str(), 0)) << lines[i];
+      EXPECT_EQ(1, std::count_if(
+                       beside.begin(), beside.end(),
+                       [&](const std::string& name) { return fnmatch(row.stays[i].c_str(), name.c_str(), 0) == 0; }))
+          << row.stays[i];
+    }
+    EXPECT_EQ(1u, beside.count("contacts"));
+  }
 }
 
 // New person files are made in place only where the settings directory

@@ -128,9 +128,15 @@ void makeFixture(const TempRoot& root, const Direction& d) {
   }
   Attrs old = writtenAttrs("Old name", false);
   old[xattrOf("META:email")] = typedString("old@example.org\0"s);
-  for (const Contact& known : {source.front(), source[sourceSize / 2]})
-    makePerson(root, contactsDir(2) + "/" + std::to_string(known.uin), old, "a picture");
   makePerson(root, contactsDir(2) + "/999", old, "the stranger's picture");
+  // Each attribute the run writes differs from the old one, so that a file
+  // left part written shows.
+  old[xattrOf("BEOS:TYPE")] = typed(0x4D494D53, "application/x-person\0"s);
+  old[xattrOf("BECQ:authorised")] = typedString("0\0"s);
+  for (const Contact& known : {source.front(), source[sourceSize / 2]}) {
+    old[xattrOf("BECQ:onlinealert")] = writtenAttrs("", known.notify == 0).at(xattrOf("BECQ:onlinealert"));
+    makePerson(root, contactsDir(2) + "/" + std::to_string(known.uin), old, "a picture");
+  }
 }
 
 // One system call as strace logs it: "PID name(arguments) = result".
@@ -464,6 +470,7 @@ TEST_P(SyscallFaultLoopTest, NothingIsLostWhicheverSystemCallFails) {
 
     Faults suffered;
     suffered.any = true;
+    suffered.fromThenOn = faultCase.fromThenOn;
     suffered.removalFailed = [&](const std::string&, const std::string& entry) {
       return std::any_of(injected.begin(), injected.end(), [&](const Call& call) {
         std::vector<std::string> strings = stringsIn(call.text);

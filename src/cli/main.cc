@@ -2,12 +2,12 @@
 //
 // Reads the whole source list into the contact table, then writes the table
 // out in the target form.
-#include <signal.h>
-
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "contacts/contacts.h"
 #include "gim/gim.h"
@@ -32,6 +32,37 @@ static int statusOf(const Outcome& outcome) {
   return outcome.kind == Outcome::Done ? 0 : EXIT_FAILURE;
 }
 
+// word in quotes, as one line of text: a quote, a backslash or a control
+// character in it is escaped as C writes it.
+static std::string quoted(const char* word) {
+  std::string text = "\"";
+  for (const char* at = word; *at; ++at) {
+    const unsigned char byte = static_cast<unsigned char>(*at);
+    if (byte == '"' || byte == '\\') {
+      text += '\\';
+      text += *at;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\%03o", byte);
+      text += escape;
+    } else {
+      text += *at;
+    }
+  }
+  return text + "\"";
+}
+
+// A command line the tool cannot run: what was wrong with it on standard
+// error, the usage text on standard output; the exit status.
+static int usageError(const std::string& why) {
+  std::fprintf(stderr, "rosterhop: %s\n", why.c_str());
+  displayHelp();
+  return EXIT_FAILURE;
+}
+
+static std::string notAUin(const char* word) { return quoted(word) + " is not a UIN"; }
+static std::string notAForm(const char* word) { return quoted(word) + " is not a form (gim or icbm)"; }
+
 // The run itself; its exit status.
 static int run(int argc, char** argv) {
   // Asked for, help and the version are the whole output.
@@ -40,42 +71,43 @@ static int run(int argc, char** argv) {
     return 0;
   }
   if (isOnlyWord(argc, argv, "--version")) {
-    std::printf("rosterhop %s\n", ROSTERHOP_VERSION);
+    std::printf("rosterhop %s (Be API: %s)\n", ROSTERHOP_VERSION, platform::beApi());
     return 0;
   }
 
   std::printf("\n");
   if (argc <= 5) {
-    displayHelp();
-    return 1;
+    const int words = argc - 1;
+    return usageError(std::to_string(words) + (words == 1 ? " word" : " words") + " given, 5 needed");
   }
   // Both UINs are converted before either keyword is checked; the joining
   // word and any words after the target keyword are never examined. A UIN
   // word that is not a number would name some other user's list.
   int32_t fuin;
   int32_t tuin;
-  if (!parseUin(argv[1], &fuin) || !parseUin(argv[4], &tuin)) {
-    displayHelp();
-    return 1;
-  }
+  if (!parseUin(argv[1], &fuin)) return usageError(notAUin(argv[1]));
+  if (!parseUin(argv[4], &tuin)) return usageError(notAUin(argv[4]));
 
-  Outcome read;
+  Outcome (*reader)(int);
   if (std::strcmp(argv[2], "gim") == 0) {
-    read = getFromGim(fuin);
+    reader = getFromGim;
   } else if (std::strcmp(argv[2], "icbm") == 0) {
-    read = getFromICBM(fuin);
+    reader = getFromICBM;
   } else {
-    displayHelp();
-    return 1;
+    return usageError(notAForm(argv[2]));
   }
+  if (const char* refusal = platform::conversionRefusal()) {
+    std::fprintf(stderr, "rosterhop: %s\n", refusal);
+    return EXIT_FAILURE;
+  }
+  const Outcome read = reader(fuin);
   // A run interrupted while reading has written nothing.
   if (read.kind != Outcome::Done || platform::interrupted()) return statusOf(read);
 
   // The target keyword is examined only once the source has been read.
   if (std::strcmp(argv[5], "gim") == 0) return statusOf(writeToGim(tuin));
   if (std::strcmp(argv[5], "icbm") == 0) return statusOf(writeToICBM(tuin));
-  displayHelp();
-  return 1;
+  return usageError(notAForm(argv[5]));
 }
 
 int main(int argc, char** argv) {
@@ -83,9 +115,18 @@ int main(int argc, char** argv) {
   // as the signal ends a process: also when it came after the last file, and
   // whatever the status would have been.
   platform::catchInterrupts();
-  const int status = run(argc, argv);
-  // A standard output that cannot take what was printed has closed.
-  if (std::fflush(stdout) != 0) platform::interruptAs(SIGPIPE);
+  int status = run(argc, argv);
+  // A closed pipe has raised SIGPIPE by now, an interrupt unless it is
+  // ignored; otherwise a standard output that did not take all that was
+  // printed is a failure of the run, said once the conversion is done (the
+  // errno of a failed write is lost when the last flush succeeds).
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int err = errno;
+  if (!platform::interrupted() && (!flushed || std::ferror(stdout))) {
+    std::fprintf(stderr, "rosterhop: standard output: %s\n", platform::reasonOfErrno(flushed ? 0 : err).c_str());
+    status = EXIT_FAILURE;
+  }
   platform::endIfInterrupted();
   return status;
 }

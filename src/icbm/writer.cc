@@ -1,10 +1,10 @@
 // Writes the contact table as an ICBM contacts directory, one person file per
 // contact, each made or written whole.
 #include <Directory.h>
-#include <File.h>
 #include <TypeConstants.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "contacts/contacts.h"
 #include "icbm/format.h"
@@ -56,30 +56,6 @@ status_t createAndReport(BDirectory& directory, const BString& path) {
   return dirCreateStatus;
 }
 
-// Gives the person file its four attributes, in this order; any other
-// attribute it carries stays. The attributes go through the open file itself,
-// so the file is opened once.
-status_t writeAttributes(BFile& file, const person& contact) {
-  const char* alert = contact.notify == 0 ? "0" : "1";
-  const struct {
-    const char* name;
-    type_code type;
-    const char* bytes;
-    size_t length;  // with the NUL
-  } attributes[] = {
-      {typeAttr, B_MIME_STRING_TYPE, personType, sizeof personType},
-      {nicknameAttr, B_STRING_TYPE, contact.name.String(), static_cast<size_t>(contact.name.Length()) + 1},
-      {onlineAlertAttr, B_BOOL_TYPE, alert, 2},
-      {authorisedAttr, B_STRING_TYPE, "1", 2},
-  };
-  for (const auto& attribute : attributes) {
-    ssize_t put = file.WriteAttr(attribute.name, attribute.type, 0, attribute.bytes, attribute.length);
-    if (put < 0) return static_cast<status_t>(put);
-    if (static_cast<size_t>(put) != attribute.length) return B_ERROR;
-  }
-  return B_OK;
-}
-
 }  // namespace
 
 Outcome writeToICBM(int tuin) {
@@ -110,7 +86,6 @@ Outcome writeToICBM(int tuin) {
   int counter = 0;
   bool anyFailed = false;
   bool interrupted = false;
-  BString fileName;
   forEachContact([&](const person& contact) {
     // Between person files none is half written.
     if (platform::interrupted()) {
@@ -121,20 +96,27 @@ Outcome writeToICBM(int tuin) {
     // name another file.
     char leaf[sizeof "-2147483648"];
     std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
-    status_t status = files.Write(leaf, [&](BFile& file) { return writeAttributes(file, contact); });
-    if (status == B_INTERRUPTED) {
+    // The four attributes, in this order, each with its NUL; any other
+    // attribute the file carries stays.
+    const char* alert = contact.notify == 0 ? "0" : "1";
+    const PersonAttribute attributes[] = {
+        {typeAttr, B_MIME_STRING_TYPE, personType, sizeof personType},
+        {nicknameAttr, B_STRING_TYPE, contact.name.String(), static_cast<size_t>(contact.name.Length()) + 1},
+        {onlineAlertAttr, B_BOOL_TYPE, alert, 2},
+        {authorisedAttr, B_STRING_TYPE, "1", 2},
+    };
+    const Failure failure = files.Write(leaf, attributes, std::size(attributes));
+    if (failure.status == B_INTERRUPTED) {
       interrupted = true;
       return false;
     }
-    if (status == B_OK) {
+    if (!failure) {
       ++counter;
       printDots(1);
     } else {
       // Not counted, so the summary never claims a contact that is not there.
       std::printf("Error writing contact %i.\n", contact.uin);
-      fileName.SetTo(path.String(), path.Length());
-      fileName << "/" << leaf;
-      reportFailure(fileName.String(), status);
+      reportFailure(failure);
       anyFailed = true;
     }
     return true;

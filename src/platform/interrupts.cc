@@ -18,11 +18,6 @@ void noteInterrupt(int signal) {
   if (firstInterrupt == 0) firstInterrupt = signal;
 }
 
-bool isCaught(int signal) {
-  struct sigaction now;
-  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == noteInterrupt;
-}
-
 }  // namespace
 
 void catchInterrupts() {
@@ -44,10 +39,6 @@ void catchInterrupts() {
 }
 
 bool interrupted() { return firstInterrupt != 0; }
-
-void interruptAs(int signal) {
-  if (isCaught(signal)) noteInterrupt(signal);
-}
 
 void endIfInterrupted() {
   const int signal = firstInterrupt;

@@ -18,11 +18,23 @@ namespace platform {
 // no permission bits, attributes or locks.
 bool isUnsupported(status_t status);
 
+// The Be API this build was made on, in words, for --version: our own
+// layer over POSIX, or Haiku's kits with their revision.
+const char* beApi();
+// Why this build runs no conversion where it is started, in the tool's
+// words; null when it runs one. Haiku's kits take "/boot" as the system's
+// own, so that build refuses a root it would not use (ROSTERHOP_ROOT set).
+const char* conversionRefusal();
+
 // Where a BeOS path lies on the machine the tool runs on, as the user
 // would find it.
 std::string hostPathOf(const char* beosPath);
 // The system's reason for a failure status, in words.
 std::string reasonOf(status_t status);
+// The system's reason for a failed call that left errno err, in words: an
+// I/O error's where err is 0, the call known to have failed and its errno
+// lost.
+std::string reasonOfErrno(int err);
 
 // A lock on a file. An exclusive one tells a run still at work on the file
 // from one that has ended: the system releases the lock when the process
@@ -66,6 +78,11 @@ class FileLock {
 // system (on BFS none commits the journal): B_OK or the status of the
 // failure. On Haiku sync() reports nothing, so this always returns B_OK.
 status_t syncVolume(BNode& node);
+
+// Whether the directory open in node lets no entry out of it, neither
+// removed nor renamed away (Linux's append-only flag, FS_APPEND_FL, as
+// chattr +a sets it); false where that cannot be asked, and on Haiku.
+bool isAppendOnly(BNode& node);
 
 // Copies the POSIX access ACL of from (who besides its owner, group and
 // others may read and write it) to to, through descriptors of their own:
@@ -140,10 +157,6 @@ status_t volumeHoldsAttributes(const char* beosPath);
 void catchInterrupts();
 // Whether an interrupt has come since they were caught.
 bool interrupted();
-// Records signal as though it had come, unless it is not caught: a
-// standard output that can no longer be flushed has closed, which is what
-// SIGPIPE reports.
-void interruptAs(int signal);
 // Ends the process as the first interrupt that came would end it, with its
 // default action restored; returns when none came.
 void endIfInterrupted();

@@ -16,10 +16,14 @@ void reportFailure(const Failure& failure) {
   if (failure.step) line += std::string(failure.step) + ": ";
   if (failure.attribute.Length() > 0) line += std::string("attribute ") + failure.attribute.String() + ": ";
   if (failure.reason) {
-    line += std::string(failure.reason) + "\n";
+    line += failure.reason;
   } else {
     if (const char* needs = platform::whatTheRootNeeds(failure.status)) line += std::string(needs) + ": ";
-    line += platform::reasonOf(failure.status) + "\n";
+    line += platform::reasonOf(failure.status);
   }
+  if (failure.notPutBackStatus != B_OK)
+    line += std::string("; not put back: attribute ") + failure.notPutBack.String() + ": " +
+            platform::reasonOf(failure.notPutBackStatus);
+  line += "\n";
   std::fputs(line.c_str(), stderr);
 }

@@ -9,7 +9,9 @@
 // where one attribute of the file failed, that attribute's name. Where the
 // system's reason would mislead, reason says in the tool's words what was
 // found instead; step names the part of the work that failed ("sync") where
-// the path alone would not tell it. A status of B_OK is no failure.
+// the path alone would not tell it. Where a file could not be put back as
+// it was either, notPutBack names an attribute left as written, and
+// notPutBackStatus says why. A status of B_OK is no failure.
 struct Failure {
   Failure() = default;
   Failure(const BString& path, status_t status, const BString& attribute = BString())
@@ -20,6 +22,8 @@ struct Failure {
   BString attribute;
   const char* reason = nullptr;
   const char* step = nullptr;
+  BString notPutBack;
+  status_t notPutBackStatus = B_OK;
 
   explicit operator bool() const { return status != B_OK; }
 };
@@ -50,6 +54,8 @@ Outcome failedWith(const char* message, const Failure& failure);
 // the step and ": " where one is named, "attribute NAME: " where an
 // attribute failed, and the reason (the system's for its status, after what
 // the root needs where the system refused its way of resolving paths, unless
-// the failure has one of its own), as one line on standard error.
+// the failure has one of its own), then "; not put back: attribute NAME: "
+// and its reason where putting back failed too, as one line on standard
+// error.
 void reportFailure(const Failure& failure);
 inline void reportFailure(const char* beosPath, status_t status) { reportFailure({beosPath, status}); }

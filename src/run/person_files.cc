@@ -1,8 +1,51 @@
 #include "run/person_files.h"
 
+#include <fs_attr.h>
 #include <sys/stat.h>
 
 #include "platform/system.h"
+
+namespace {
+
+// The most data an attribute may hold that Haiku's tools still take.
+constexpr off_t largestAttribute = 40960;
+
+// What was found at a contact's name, where the system's reason would
+// point the wrong way.
+constexpr char aLink[] = "is a symbolic link, not written through";
+constexpr char notRegular[] = "is not a regular file";
+constexpr char otherNames[] = "has other names (hard links), not written through";
+
+// A failure said in the tool's words.
+Failure failedAs(status_t status, const char* reason) {
+  Failure failure({}, status);
+  failure.reason = reason;
+  return failure;
+}
+
+// Writes the attributes in order and stops at the first that fails: B_OK,
+// or its status with *written the number written before it and *partly
+// whether it was written in part.
+status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count, size_t* written, bool* partly) {
+  *partly = false;
+  for (*written = 0; *written < count; ++*written) {
+    const PersonAttribute& attribute = attributes[*written];
+    ssize_t put = node.WriteAttr(attribute.name, attribute.type, 0, attribute.bytes, attribute.length);
+    if (put < 0) return static_cast<status_t>(put);
+    *partly = static_cast<size_t>(put) != attribute.length;
+    if (*partly) return B_ERROR;
+  }
+  return B_OK;
+}
+
+// The same for a file this run made, which is removed whole if it fails.
+status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count) {
+  size_t written;
+  bool partly;
+  return writeAttributes(node, attributes, count, &written, &partly);
+}
+
+}  // namespace
 
 Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPath, bool contactsWereThere) {
   contactsPath_ = contactsPath;
@@ -10,6 +53,9 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   status_t status = settings_.Open(settingsPath);
   // Opened as a directory, so that one reached through a link serves.
   if (status_t opened = contacts_.SetTo(contactsPath.String()); opened != B_OK) return {contactsPath, opened};
+  // An append-only settings directory takes new files but lets none out
+  // again, a lock included: new person files are made in place.
+  if (status == B_OK && platform::isAppendOnly(settings_.Directory())) return {};
   // Hidden files are given what a file made in the contacts directory gets.
   if (status == B_OK && (status = settings_.SetDestination(contacts_)) != B_OK) return {contactsPath, status};
   if (status == B_OK) status = settings_.Start(lock_);
@@ -32,69 +78,139 @@ void PersonFiles::MakeInPlace() {
   moveIn_ = false;
 }
 
-status_t PersonFiles::Write(const char* leaf, const Fill& fill) {
-  if (existingFirst_) {
-    status_t status = WriteExisting(leaf, fill);
-    if (status != B_ENTRY_NOT_FOUND) return status;
+BString PersonFiles::PathOf(const char* leaf) const {
+  BString path(contactsPath_);
+  path << "/" << leaf;
+  return path;
+}
+
+Failure PersonFiles::Write(const char* leaf, const PersonAttribute* attributes, size_t count) {
+  Failure failure({}, B_ENTRY_NOT_FOUND);
+  if (existingFirst_) failure = WriteExisting(leaf, attributes, count);
+  if (failure.status == B_ENTRY_NOT_FOUND) {
+    failure = Failure({}, WriteNew(leaf, attributes, count));
+    // Something came to the name meanwhile: it is written as it is.
+    if (failure.status == B_FILE_EXISTS) failure = WriteExisting(leaf, attributes, count);
   }
-  status_t status = WriteNew(leaf, fill);
-  // Something came to the name meanwhile: it is written as it is.
-  return status == B_FILE_EXISTS ? WriteExisting(leaf, fill) : status;
+  if (failure) failure.path = PathOf(leaf);
+  return failure;
 }
 
 // Only a plain file of the directory's own is written: never through a
 // link, which the open refuses, never into a FIFO, which it does not wait
-// for. Its data stays: it may hold someone's picture. B_ENTRY_NOT_FOUND when
-// nothing is there.
-status_t PersonFiles::WriteExisting(const char* leaf, const Fill& fill) {
+// for, never into a file that another name shares, perhaps outside the
+// root. Its data stays: it may hold someone's picture.
+Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count) {
   BFile file;
   status_t status = file.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
+  if (status == B_LINK_LIMIT) return failedAs(status, aLink);
+  if (status == B_IS_A_DIRECTORY) return failedAs(status, notRegular);
   struct stat opened;
   if (status == B_OK) status = file.GetStat(&opened);
-  if (status == B_OK && !S_ISREG(opened.st_mode)) status = B_FILE_EXISTS;
+  if (status != B_OK) return {{}, status};
+  if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
+  if (opened.st_nlink > 1) return failedAs(B_NOT_ALLOWED, otherNames);
   // Locked while its attributes are written, so that another run writing the
-  // same file waits, and the file ends with one run's attributes, never a
-  // mix of two.
+  // same file waits, and a reader sees it before or after, never between.
   platform::FileLock lock;
-  if (status == B_OK) status = lock.Wait(file);
-  if (status == B_NOT_SUPPORTED) status = B_OK;
-  if (status == B_OK) status = fill(file);
-  return status;
+  status = lock.Wait(file);
+  if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
+  if (Failure failure = ReadOld(file, attributes, count)) return failure;
+  size_t written;
+  bool partly;
+  status = writeAttributes(file, attributes, count, &written, &partly);
+  if (status == B_OK) return {};
+  Failure failure({}, status);
+  PutBack(file, attributes, written + (partly ? 1 : 0), &failure);
+  if (failure.notPutBackStatus != B_OK) failure.attribute = attributes[written].name;
+  return failure;
 }
 
-status_t PersonFiles::WriteNew(const char* leaf, const Fill& fill) {
+// Each value is read whole, with its type, which ReadAttr leaves out.
+Failure PersonFiles::ReadOld(const BFile& file, const PersonAttribute* attributes, size_t count) {
+  old_.clear();
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = attributes[i].name;
+    attr_info info;
+    status_t status = file.GetAttrInfo(name, &info);
+    if (status == B_ENTRY_NOT_FOUND) {
+      old_.push_back({false, 0, 0, 0});
+      continue;
+    }
+    if (status == B_OK && (info.size < 0 || info.size > largestAttribute)) status = B_RESULT_NOT_REPRESENTABLE;
+    const size_t size = status == B_OK ? static_cast<size_t>(info.size) : 0;
+    ssize_t got = 0;
+    if (size > 0) {
+      if (oldBytes_.size() < used + size) oldBytes_.resize(used + size);
+      got = file.ReadAttr(name, info.type, 0, oldBytes_.data() + used, size);
+      if (got < 0) status = static_cast<status_t>(got);
+    }
+    if (status != B_OK) return {{}, status, name};
+    old_.push_back({true, info.type, used, static_cast<size_t>(got)});
+    used += static_cast<size_t>(got);
+  }
+  return {};
+}
+
+void PersonFiles::PutBack(BFile& file, const PersonAttribute* attributes, size_t count, Failure* failure) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = attributes[i].name;
+    const OldValue& old = old_[i];
+    status_t status = B_OK;
+    if (old.had) {
+      ssize_t put = file.WriteAttr(name, old.type, 0, old.length ? oldBytes_.data() + old.offset : "", old.length);
+      if (put < 0) status = static_cast<status_t>(put);
+      if (put >= 0 && static_cast<size_t>(put) != old.length) status = B_ERROR;
+    } else if (status = file.RemoveAttr(name); status == B_ENTRY_NOT_FOUND) {
+      status = B_OK;
+    }
+    if (status != B_OK && failure->notPutBackStatus == B_OK) {
+      failure->notPutBack.SetTo(name);
+      failure->notPutBackStatus = status;
+    }
+  }
+}
+
+status_t PersonFiles::WriteNew(const char* leaf, const PersonAttribute* attributes, size_t count) {
   if (moveIn_) {
     bool settingsHold = true;
-    status_t status = WriteHidden(leaf, fill, &settingsHold);
+    status_t status = WriteHidden(leaf, attributes, count, &settingsHold);
     if (settingsHold) return status;
     // This and every later file is made in place.
     MakeInPlace();
   }
-  return WriteInPlace(leaf, fill);
+  return WriteInPlace(leaf, attributes, count);
 }
 
 // A file that cannot be completed is removed again: read back, it would be a
-// contact without a name. B_FILE_EXISTS when something is at the name.
-status_t PersonFiles::WriteHidden(const char* leaf, const Fill& fill, bool* settingsHold) {
+// contact without a name.
+status_t PersonFiles::WriteHidden(const char* leaf, const PersonAttribute* attributes, size_t count,
+                                  bool* settingsHold) {
   RunFile made;
   status_t status = settings_.Make(made, leaf);
-  // The contacts directory's group, which this user cannot give.
-  if (status == B_NOT_ALLOWED) *settingsHold = false;
-  if (status == B_OK) status = fill(made.File());
+  if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   // Files of the settings directory take no attributes (ramfs lists them but
   // takes none) while the contacts directory's may.
   if (platform::isUnsupported(status)) *settingsHold = false;
   if (status == B_OK) status = made.MoveIn(&contacts_, leaf);
   // A move cannot cross volumes, which a bind mount may hide behind one
-  // device number.
-  if (status == B_CROSS_DEVICE_LINK) *settingsHold = false;
+  // device number; an append-only settings directory lets no file out, and
+  // the group of a contacts directory that the user is not in cannot be
+  // given to the hidden file.
+  if (status == B_CROSS_DEVICE_LINK || status == B_NOT_ALLOWED) *settingsHold = false;
   return status;
 }
 
-status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
+status_t PersonFiles::WriteInPlace(const char* leaf, const PersonAttribute* attributes, size_t count) {
   RunFile made;
+  platform::FileLock lock;
   status_t status = made.Make(contacts_, contactsPath_, leaf);
-  if (status == B_OK) status = fill(made.File());
+  // Locked at once, so that a reader waits for its attributes; a file
+  // system without locks has it written all the same.
+  if (status == B_OK) status = lock.Wait(made.File());
+  if (status == B_NOT_SUPPORTED) status = B_OK;
+  if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   if (status == B_OK) made.Keep();
   return status;
 }
@@ -102,6 +218,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const Fill& fill) {
 Failure PersonFiles::Commit() {
   MakeInPlace();
   // Whatever a sync of one file would leave out, the volume's takes in.
-  if (status_t status = platform::syncVolume(contacts_); status != B_OK) return {contactsPath_, status};
-  return {};
+  Failure failure(contactsPath_, platform::syncVolume(contacts_));
+  failure.step = "sync";
+  return failure;
 }

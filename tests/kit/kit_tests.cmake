@@ -46,7 +46,7 @@ set(kit_excluded
   IcbmWriterTest.NewFilesThatCannotBeMovedInOrRemovedAreReported
   Runs/InterruptTest.*
   RootLinksTest.WithoutOpenat2TheRunStopsAndSaysWhy
-  InteropTest.* DifferentialTest.* BfsTest.* HostFailureTest.* StatusTest.*)
+  InteropTest.* DifferentialTest.* KitBuildTest.* BfsTest.* HostFailureTest.* StatusTest.*)
 list(JOIN kit_excluded ":" kit_excluded)
 gtest_discover_tests(rosterhop_tests
   TEST_PREFIX "kit."

@@ -41,6 +41,19 @@ std::vector<FiredCall> readFired(const TempRoot& root, const std::string& beosLo
   return fired;
 }
 
+// The run of loop without a fault, on a root as each run of the loop has
+// it: status 0, then the loop's own judgement.
+void judgeUntouched(const CallLoop& loop) {
+  std::unique_ptr<TempRoot> fresh;
+  if (!loop.root) fresh = std::make_unique<TempRoot>(false);
+  const TempRoot& root = loop.root ? *loop.root : *fresh;
+  loop.prepare(root);
+  ToolRun run = runTool(loop.args, root.dir(), {}, ROSTERHOP_FAULTY_BINARY, loop.under);
+  SCOPED_TRACE("without a fault\n" + run.out + run.err);
+  EXPECT_EQ(0, run.status) << "the untouched run";
+  loop.judge({root, run, {}});
+}
+
 }  // namespace
 
 std::vector<FiredCall> touchEachCall(const CallLoop& loop) {
@@ -69,18 +82,22 @@ std::vector<FiredCall> touchEachCall(const CallLoop& loop) {
       break;
     }
     if (fired.empty()) {
-      EXPECT_EQ(0, run.status) << "the untouched run";
-    } else {
-      if (loop.at.mode != AtCall::FailFromThenOn) {
-        EXPECT_EQ(1u, fired.size()) << "calls touched";
-      }
-      if (loop.at.mode == AtCall::Kill) {
-        EXPECT_EQ(128 + SIGKILL, run.status) << "the killed run";
-      }
-      touched.push_back(fired.front());
+      // Past the run's last call: the seam says that the setting never
+      // fired. The run without a fault is the one judged.
+      EXPECT_EQ(125, run.status) << "the untouched run";
+      EXPECT_NE(std::string::npos, run.err.find(" never fired: ")) << "the untouched run";
+      judgeUntouched(loop);
+      break;
     }
+    if (loop.at.mode != AtCall::FailFromThenOn) {
+      EXPECT_EQ(1u, fired.size()) << "calls touched";
+    }
+    if (loop.at.mode == AtCall::Kill) {
+      EXPECT_EQ(128 + SIGKILL, run.status) << "the killed run";
+    }
+    touched.push_back(fired.front());
     loop.judge({root, run, fired});
-    if (::testing::Test::HasFailure() || fired.empty()) break;
+    if (::testing::Test::HasFailure()) break;
   }
   return touched;
 }

@@ -34,7 +34,7 @@ struct FiredCall {
 struct CallRun {
   const TempRoot& root;
   const ToolRun& run;
-  // What the seam touched, in order; empty for the untouched run, the loop's last.
+  // What the seam touched, in order; empty for the run without a fault, the loop's last.
   const std::vector<FiredCall>& fired;
 };
 
@@ -53,10 +53,13 @@ struct CallLoop {
   std::function<void(const CallRun& run)> judge;
 };
 
-// Runs loop's runs in turn, judging each: the untouched run must end with
-// status 0, one killed at a call by SIGKILL, and every run but a FailFromThenOn
-// one fires one call at most. Stops at the first run with a failure. Fails,
-// judging nothing, when the first run touches no call, so that a loop can
-// never pass for one that spared every call; fails when the runs never go
-// untouched. The call each touched run was touched at (its Nth), in turn.
+// Runs loop's runs in turn, judging each: one killed at a call must end by
+// SIGKILL, and every run but a FailFromThenOn one fires one call at most.
+// The first run past the last call, which the seam ends with status 125
+// since its setting never fired, ends the loop: a run without a fault is
+// then judged as the untouched run, and must end with status 0. Stops at the
+// first run with a failure. Fails, judging nothing, when the first run
+// touches no call, so that a loop can never pass for one that spared every
+// call; fails when the runs never go untouched. The call each touched run
+// was touched at (its Nth), in turn.
 std::vector<FiredCall> touchEachCall(const CallLoop& loop);

@@ -6,8 +6,9 @@
 // picks the Nth host call of kind CALL ("write", "fsync", ... or "any" for
 // every kind); with @LEAF, only calls on a file whose name (the last part of
 // its path, for a descriptor the file it is open on) matches the shell
-// pattern LEAF are counted, so "fsync@user-*:1" is the sync of a list however
-// many other calls come first. That call fails with ERRNO; without ERRNO
+// pattern LEAF are counted, so "fsync@.user-*:1" is the sync of a new list
+// (made under a hidden name) however many other calls come first. That call
+// fails with ERRNO; without ERRNO
 // each kind fails with an errno it really gives (ENOSPC for a write, EIO for
 // a read, ...). With ":short", that write is made but puts fewer bytes than
 // asked (half of them, at least one). With ":from", that call and every
@@ -23,6 +24,10 @@
 // A setting that cannot be read, or names no kind of call, stops the run
 // before it starts with a message on standard error and the status
 // badFaultStatus, so a misspelt fault can never pass for a run it spared.
+// So does a run that ends (exit(3), a return from main) with a setting that
+// never fired, each of several judged on its own: a fault that matches no
+// call never passes for one that was made. A run that a signal ends has
+// fired its kill or signal, or was ended by someone else.
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <signal.h>
@@ -42,10 +47,12 @@ namespace {
 using platform::HostCall;
 using platform::HostTarget;
 
-// The status of a run stopped by a setting that cannot be read.
+// The status of a run stopped by a setting that cannot be read, or ended
+// with one that never fired.
 constexpr int badFaultStatus = 125;
 
 struct Setting {
+  std::string text;  // as ROSTERHOP_FAULT gives it
   std::string call;  // a kind's name, or "any"
   std::string leaf;  // a shell pattern; empty for any file
   long number = 0;
@@ -190,6 +197,17 @@ int decide(HostCall call, HostTarget target) {
   return err;
 }
 
+// At the run's end: the first setting that never fired, said, ends the run
+// with badFaultStatus.
+void failUnfired() {
+  for (const Setting& setting : wanted) {
+    if (setting.seen >= setting.number) continue;
+    std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s never fired: the run made %ld such call%s\n",
+                 std::getenv("ROSTERHOP_FAULT"), setting.text.c_str(), setting.seen, setting.seen == 1 ? "" : "s");
+    std::_Exit(badFaultStatus);
+  }
+}
+
 struct ArmFromEnvironment {
   ArmFromEnvironment() {
     const char* settings = std::getenv("ROSTERHOP_FAULT");
@@ -198,7 +216,8 @@ struct ArmFromEnvironment {
     for (size_t comma; !rest.empty(); rest.erase(0, comma == std::string::npos ? comma : comma + 1)) {
       comma = rest.find(',');
       Setting setting;
-      std::string problem = parse(rest.substr(0, comma), &setting);
+      setting.text = rest.substr(0, comma);
+      std::string problem = parse(setting.text, &setting);
       if (!problem.empty()) {
         std::fprintf(stderr, "rosterhop_faulty: ROSTERHOP_FAULT=%s: %s\n", settings, problem.c_str());
         std::_Exit(badFaultStatus);
@@ -206,6 +225,7 @@ struct ArmFromEnvironment {
       wanted.push_back(setting);
     }
     platform::setFaultHook(decide);
+    std::atexit(failUnfired);
   }
 } armFromEnvironment;
 

@@ -1,7 +1,6 @@
 #include "support/fault_judgement.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <ostream>
@@ -56,10 +55,11 @@ List targetList(const Snapshot& s) {
 }
 
 // Every person file of the target is as it was or as the run writes it: a
-// new one whole or absent, an existing one with its data, and each attribute
-// as it was or as written. Nothing that was there goes, and nothing comes
-// that the run would not write.
-void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snapshot& whole) {
+// new one whole or absent, an existing one with its data, all of its
+// attributes as they were or as written (each on its own, where the calls
+// that put it back failed too). Nothing that was there goes, and nothing
+// comes that the run would not write.
+void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snapshot& whole, const Faults& faults) {
   std::set<std::string> names = namesOf(before.targetContacts);
   for (const auto& [name, state] : after.targetContacts) names.insert(name);
   for (const std::string& name : names) {
@@ -76,8 +76,13 @@ void checkPersonFiles(const Snapshot& before, const Snapshot& after, const Snaps
     }
     EXPECT_EQ(was->data, is->data) << "person file " << name << " lost its data";
     // One the run does not write stays as it was.
-    EXPECT_TRUE(eachAttributeOldOrNew(*was, *is, written ? *written : *was))
-        << "an attribute of person file " << name << " neither as it was nor as written";
+    const EntryState& wanted = written ? *written : *was;
+    if (faults.fromThenOn) {
+      EXPECT_TRUE(eachAttributeOldOrNew(*was, *is, wanted))
+          << "an attribute of person file " << name << " neither as it was nor as written";
+    } else {
+      EXPECT_TRUE(*is == *was || *is == wanted) << "person file " << name << " neither as it was nor as written";
+    }
   }
 }
 
@@ -90,7 +95,7 @@ bool failedOnlyToSync(const Conversion& c, const ProcessRun& run, const WholeRun
   const std::vector<std::string> lines = linesOf(run.err);
   const std::regex syncFailure(
       "rosterhop: /.*" + std::string(c.toGim ? gimDir() : contactsDir(2)) +
-      ": (sync: )?(Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
+      ": sync: (Input/output error|No space left on device|Disk quota exceeded|Too many open files)");
   return !lines.empty() && std::regex_match(lines.back(), syncFailure);
 }
 
@@ -183,18 +188,24 @@ Snapshot takeSnapshot(const TempRoot& root) {
 
 void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot& before, const Snapshot& after,
                       const WholeRun& whole, const Faults& faults) {
-  // Every failure says where and why, in one line each.
-  for (const std::string& line : linesOf(run.err))
+  // A standard output that did not take all it was given is said last, once
+  // the conversion is done; every other failure says where and why, in one
+  // line each.
+  std::vector<std::string> lines = linesOf(run.err);
+  const bool outFailed =
+      faults.outLost && !lines.empty() && std::regex_match(lines.back(), std::regex("rosterhop: standard output: .+"));
+  if (outFailed) lines.pop_back();
+  for (const std::string& line : lines)
     EXPECT_TRUE(std::regex_match(line, std::regex("rosterhop: /.*: .+"))) << "on standard error: " << line;
-  // A standard output that takes nothing more has closed, as SIGPIPE tells:
-  // the run ends so, with every file whole.
-  bool closedOut = faults.outLost && run.status == 128 + SIGPIPE;
-  ASSERT_TRUE(run.status == 0 || run.status == 1 || closedOut) << "ended by a signal or odd status " << run.status;
+  ASSERT_TRUE(run.status == 0 || run.status == 1) << "ended by a signal or odd status " << run.status;
+  if (outFailed) {
+    EXPECT_EQ(1, run.status) << "a standard output that failed, yet success reported";
+  }
   if (!faults.any) {
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
   }
-  if (run.status != 0 && !closedOut && !faults.errLost) {
+  if (run.status != 0 && !faults.errLost) {
     EXPECT_NE("", run.err) << "a failure that says nothing of why";
   }
 
@@ -215,7 +226,7 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
 
   // Success only with the whole conversion, and a failure to sync only once
   // all of it is written.
-  if (run.status == 0 || failedOnlyToSync(c, run, whole)) {
+  if (run.status == 0 || failedOnlyToSync(c, run, whole) || (outFailed && lines.empty())) {
     if (c.toGim) {
       EXPECT_TRUE(targetList(after) == targetList(whole.after)) << "success reported, but the list is not the new one";
     } else {
@@ -245,6 +256,6 @@ void checkNothingLost(const Conversion& c, const ProcessRun& run, const Snapshot
     }
     return;
   }
-  checkPersonFiles(before, after, whole.after);
+  checkPersonFiles(before, after, whole.after, faults);
   if (!faults.outLost) checkIcbmReport(c, run, after, whole);
 }

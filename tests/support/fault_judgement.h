@@ -71,6 +71,9 @@ struct WholeRun {
 // What a run was made to suffer, as far as the judgement needs to know.
 struct Faults {
   bool any = false;  // whether any call was made to fail at all
+  // Whether every call from the first failed on fails too: an existing
+  // person file that is then put back may stay part written.
+  bool fromThenOn = false;
   // Whether a call that removes entry from the directory dir (its name) was
   // among them: the entry may then be left behind.
   std::function<bool(const std::string& dir, const std::string& entry)> removalFailed =

@@ -156,7 +156,10 @@ mode_t permissionsOf(const std::string& hostPath) {
   return info.st_mode & 07777;
 }
 
-Immutable::Immutable(const std::string& hostPath) : path_(hostPath) { set_ = setFlag(true); }
+Immutable::Immutable(const std::string& hostPath, bool appendOnly)
+    : path_(hostPath), flag_(appendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL) {
+  set_ = setFlag(true);
+}
 
 Immutable::~Immutable() {
   if (set_) setFlag(false);
@@ -166,7 +169,7 @@ bool Immutable::setFlag(bool on) {
   int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   int flags = 0;
   bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  flags = on ? flags | flag_ : flags & ~flag_;
   done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   if (fd >= 0) close(fd);
   return done;

@@ -44,10 +44,11 @@ mode_t permissionsOf(const std::string& hostPath);
 // Makes a host file or directory immutable for as long as the object lives,
 // so that nobody, root included, can change or remove it (nor, in a
 // directory, make or remove an entry); set() is false where the file system
-// cannot, or the process may not.
+// cannot, or the process may not. With appendOnly, append-only instead (as
+// chattr +a): a directory then takes new entries but lets none go.
 class Immutable {
  public:
-  explicit Immutable(const std::string& hostPath);
+  explicit Immutable(const std::string& hostPath, bool appendOnly = false);
   ~Immutable();
   Immutable(const Immutable&) = delete;
   Immutable& operator=(const Immutable&) = delete;
@@ -57,5 +58,6 @@ class Immutable {
   bool setFlag(bool on);
 
   std::string path_;
+  int flag_;
   bool set_ = false;
 };

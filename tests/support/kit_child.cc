@@ -43,6 +43,10 @@ ToolBuild::ToolBuild(const char* ours) : ToolBuild(ours, false) {
   *this = kit(kitBinary());
 }
 
+std::string beApiOf(const ToolBuild& build) {
+  return build.rootAtBoot ? "Haiku's kits, revision " ROSTERHOP_KIT_REVISION : "our own layer over POSIX";
+}
+
 // The host path of a program in this process's PATH; the name itself when
 // none is found, so that the exec fails and says so.
 static std::string hostProgram(const std::string& name) {
@@ -57,9 +61,12 @@ std::vector<std::string> buildCommand(const std::vector<std::string>& args, cons
                                       const std::vector<std::string>& under) {
   std::vector<std::string> argv;
   if (build.rootAtBoot)
-    argv = {
-        hostProgram("unshare"), "-m", "/bin/sh", "-c", "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && exec \"$@\"",
-        hostProgram("mount")};
+    argv = {hostProgram("unshare"),
+            "-m",
+            "/bin/sh",
+            "-c",
+            "\"$0\" --rbind \"$ROSTERHOP_ROOT/boot\" /boot && unset ROSTERHOP_ROOT && exec \"$@\"",
+            hostProgram("mount")};
   if (!under.empty()) argv.push_back(hostProgram(under[0]));
   argv.insert(argv.end(), under.begin() + (under.empty() ? 0 : 1), under.end());
   argv.push_back(build.binary);

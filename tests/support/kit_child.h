@@ -1,7 +1,8 @@
 // Children that run the tool built on Haiku's kits. That build has no root
 // mapping and uses the real /boot, so it runs in a mount namespace of its own
 // (unshare -m) with the boot of the child's root (ROSTERHOP_ROOT, which every
-// child is given) bound at /boot.
+// child is given) bound at /boot; the tool itself is then started without
+// ROSTERHOP_ROOT, which that build refuses.
 #pragma once
 
 #include <string>
@@ -26,6 +27,9 @@ struct ToolBuild {
   const char* binary;
   bool rootAtBoot;
 };
+
+// The Be API that build names in its --version.
+std::string beApiOf(const ToolBuild& build);
 
 // The command line that runs the build with args, its first word a host path.
 // With under (a program and its arguments, such as a tracer's), the tool is

@@ -49,6 +49,9 @@ class BNode : public BStatable {
   // bytes, the host's ERANGE for data longer than that, B_FILE_ERROR when no
   // node is open.
   ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer, size_t length) const;
+  // Removes the attribute: B_OK, B_ENTRY_NOT_FOUND when there is no such
+  // attribute, B_FILE_ERROR when no node is open.
+  status_t RemoveAttr(const char* name);
   // The attribute's type and data size; B_ENTRY_NOT_FOUND when there is no
   // such attribute, and the same statuses as ReadAttr for data too long and
   // when no node is open.

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #ifdef HAIKU_HOST_PLATFORM_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #else
 #include <fs_info.h>
@@ -37,6 +40,15 @@ CreationMask::CreationMask(mode_t masked) : previous_(::umask(0)) { ::umask(prev
 CreationMask::~CreationMask() { ::umask(previous_); }
 #endif
 
+const char* beApi() { return "Haiku's kits, revision " ROSTERHOP_HAIKU_REVISION; }
+
+// The root as our layer reads it: set when not empty.
+const char* conversionRefusal() {
+  const char* root = std::getenv("ROSTERHOP_ROOT");
+  if (!root || !*root) return nullptr;
+  return "ROSTERHOP_ROOT is set, but this build on Haiku's kits does not use it: /boot is the system's own";
+}
+
 std::string hostPathOf(const char* beosPath) { return beosPath ? beosPath : ""; }
 
 // Haiku's statuses are its errno values.
@@ -56,6 +68,8 @@ std::string reasonOf(status_t status) {
 // Paths are the system's own: nothing resolves them within a root.
 const char* whatTheRootNeeds(status_t) { return nullptr; }
 
+std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(err) : B_IO_ERROR); }
+
 status_t volumeHoldsAttributes(const char* beosPath) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
   // Haiku's kits on a Linux host keep attributes as the host's extended
@@ -68,6 +82,22 @@ status_t volumeHoldsAttributes(const char* beosPath) {
   return (info.flags & B_FS_HAS_ATTR) != 0 ? B_OK : B_NOT_SUPPORTED;
 #endif
 }
+
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+// Haiku's kits on a Linux host keep files as host files, and a node's Dup
+// is a host descriptor, so the host's flags apply.
+bool isAppendOnly(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+  host::close(fd);
+  return appendOnly;
+}
+#else
+// Haiku has no append-only directories.
+bool isAppendOnly(BNode&) { return false; }
+#endif
 
 namespace host {
 

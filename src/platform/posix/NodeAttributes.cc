@@ -164,6 +164,16 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   return status == B_OK ? static_cast<ssize_t>(length) : status;
 }
 
+status_t BNode::RemoveAttr(const char* name) {
+  if (fd_ < 0) return B_FILE_ERROR;
+  if (!name) return B_BAD_VALUE;
+  if (link_) return B_ENTRY_NOT_FOUND;
+  XattrName xattr(name);
+  if (xattr.InitCheck() != B_OK) return xattr.InitCheck();
+  if (hostCall(HostCall::RemoveXattr, fd_, [&] { return fremovexattr(fd_, xattr.c_str()); }) == 0) return B_OK;
+  return statusFromErrno(errno == ENODATA ? ENOENT : errno);
+}
+
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !info) return B_BAD_VALUE;

@@ -56,6 +56,8 @@ const char* hostCallName(HostCall call) {
       return "syncfs";
     case HostCall::Dup:
       return "dup";
+    case HostCall::Ioctl:
+      return "ioctl";
   }
   return "unknown";
 }

@@ -30,6 +30,7 @@ enum class HostCall {
   Lock,         // flock(2)
   Syncfs,       // syncfs(2)
   Dup,          // dup(2)
+  Ioctl,        // ioctl(2)
 };
 
 // What a host call works on: a path (a BeOS path, or a name within an open

@@ -1,7 +1,9 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +14,11 @@
 #include "platform/posix/host.h"
 
 namespace platform {
+
+const char* beApi() { return "our own layer over POSIX"; }
+
+// Our layer maps every BeOS path beneath ROSTERHOP_ROOT, whatever it is.
+const char* conversionRefusal() { return nullptr; }
 
 std::string hostPathOf(const char* beosPath) {
   std::string host;
@@ -35,6 +42,8 @@ const char* whatTheRootNeeds(status_t status) {
   if (err != ENOSYS && err != EPERM) return nullptr;
   return probeRoot() == B_OK ? nullptr : "needs Linux 5.6 or later, openat2 allowed";
 }
+
+std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(err) : B_IO_ERROR); }
 
 // Opened for reading, since an O_PATH descriptor lists no extended
 // attributes.
@@ -60,6 +69,16 @@ mode_t newFileMode() { return 0666 & ~creationMask; }
 CreationMask::CreationMask(mode_t masked) : previous_(creationMask) { creationMask |= masked; }
 
 CreationMask::~CreationMask() { creationMask = previous_; }
+
+bool isAppendOnly(BNode& node) {
+  int fd = host::dup(node);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly =
+      hostCall(HostCall::Ioctl, fd, [&] { return ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0 && (flags & FS_APPEND_FL);
+  host::close(fd);
+  return appendOnly;
+}
 
 namespace host {
 
