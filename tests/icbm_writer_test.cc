@@ -358,7 +358,9 @@ TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
       {"the alert not removed", "setxattr@11:4:28,removexattr@11:1:5", "",
        "attribute BECQ:authorised: " + enospc + "; not put back: attribute BECQ:onlinealert: Input/output error",
        with({"BECQ:onlinealert"})},
-      {"an old value unread", "", "fgetxattr:error=EIO:when=1", "attribute BEOS:TYPE: Input/output error", old},
+      // The first two read the settings and contacts directories' default
+      // ACLs.
+      {"an old value unread", "", "fgetxattr:error=EIO:when=3", "attribute BEOS:TYPE: Input/output error", old},
   };
   for (const Row& row : rows) {
     if (!row.fault.empty() && onKitBuild()) continue;

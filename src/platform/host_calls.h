@@ -25,6 +25,18 @@ ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
 int fsetxattr(int fd, const char* name, const void* value, size_t size);
 int fremovexattr(int fd, const char* name);
 
+// fchown(2) and fchmod(2): -1 with errno set when the call fails.
+int fchown(int fd, uid_t owner, gid_t group);
+int fchmod(int fd, mode_t mode);
+
+// The mode that the Be API's create passes for a new file, outside any
+// CreationMask; and the process's umask, which the kernel applies to it
+// where the directory has no default ACL.
+mode_t createMode();
+mode_t umask();
+// The group that a file created in the directory statted gets.
+gid_t groupOfNewFile(const struct stat& directory);
+
 // A new descriptor of the node that node has open (BNode::Dup), for the
 // caller to close; -1 with errno set when there is none.
 int dup(BNode& node);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SupportDefs.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -86,9 +87,51 @@ bool isAppendOnly(BNode& node);
 // Copies the POSIX access ACL of from (who besides its owner, group and
 // others may read and write it) to to, through descriptors of their own:
 // where from has none, to is left with none either, whatever default ACL
-// its directory gave it. B_OK also where the volume keeps no ACLs, as on
-// Haiku; otherwise the status of the failure.
-status_t copyAccessAcl(BNode& from, BNode& to);
+// its directory gave it. Without ownGroup, to's owning group is not from's,
+// and its entry in the copy gives nothing; the named entries and the mask
+// stay. *copied tells whether from had one. B_OK also where the volume keeps
+// no ACLs, as on Haiku; otherwise the status of the failure.
+status_t copyAccessAcl(BNode& from, BNode& to, bool ownGroup, bool* copied);
+
+// While it lives, the files the program creates get none of the permission
+// bits masked, beside what the umask takes: unlike the umask, it limits what
+// a directory's default ACL gives a new file, since it limits the mode the
+// create passes.
+class CreationMask {
+ public:
+  explicit CreationMask(mode_t masked);
+  ~CreationMask();
+  CreationMask(const CreationMask&) = delete;
+  CreationMask& operator=(const CreationMask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// What a directory gives a file created in it, beyond the mode the create
+// passes: its own group where it is set-group-ID, and its default ACL as the
+// file's access ACL (Linux only: Haiku has neither).
+class DirectoryDefaults {
+ public:
+  // Reads them from the open directory, through a descriptor of its own: B_OK
+  // (also where its volume keeps no ACLs) or the status of the failure.
+  status_t Read(BNode& directory);
+  // Whether a file made there gets more than its creator's group and mode:
+  // a default ACL, or another group.
+  bool Widen() const { return hasAcl_ || group_ != ownGroup_; }
+  // Gives file what a file created in the directory with the Be API would get
+  // there, in place of what it has: first that group, then the default ACL
+  // limited by the create's mode as the kernel limits it, or no ACL, then
+  // the bits that follow. B_OK; B_NOT_ALLOWED when that group cannot be
+  // given (the user is not in it); or the status of the failure.
+  status_t GiveTo(BNode& file) const;
+
+ private:
+  std::string acl_;  // the default ACL, as the system keeps it
+  bool hasAcl_ = false;
+  gid_t group_ = 0;
+  gid_t ownGroup_ = 0;
+};
 
 // What the root needs where a failure of status may be the system refusing
 // the way paths are resolved within it (on Linux, openat2: a kernel before

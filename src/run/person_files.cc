@@ -56,6 +56,8 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   // An append-only settings directory takes new files but lets none out
   // again, a lock included: new person files are made in place.
   if (status == B_OK && platform::isAppendOnly(settings_.Directory())) return {};
+  // Hidden files are given what a file made in the contacts directory gets.
+  if (status == B_OK && (status = settings_.SetDestination(contacts_)) != B_OK) return {contactsPath, status};
   if (status == B_OK) status = settings_.Start(lock_);
   if (status == B_OK) {
     moveIn_ = true;
@@ -193,7 +195,9 @@ status_t PersonFiles::WriteHidden(const char* leaf, const PersonAttribute* attri
   if (platform::isUnsupported(status)) *settingsHold = false;
   if (status == B_OK) status = made.MoveIn(&contacts_, leaf);
   // A move cannot cross volumes, which a bind mount may hide behind one
-  // device number; an append-only settings directory lets no file out.
+  // device number; an append-only settings directory lets no file out, and
+  // the group of a contacts directory that the user is not in cannot be
+  // given to the hidden file.
   if (status == B_CROSS_DEVICE_LINK || status == B_NOT_ALLOWED) *settingsHold = false;
   return status;
 }

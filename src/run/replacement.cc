@@ -96,11 +96,12 @@ Failure FileReplacement::Open(const BString& path) {
   // failure to make the file there is the directory's.
   //
   // The new file is never open to more than the old one, not even for a
-  // moment: it is made with no group or other bits, and takes the old file's
-  // ACL and then its bits only once made. It is writable by its owner until
-  // the old file's attributes are copied: attributes of a file whose bits
-  // forbid writing cannot be written, even through a descriptor open for
-  // writing. Without an old file it gets the usual bits of a new file.
+  // moment: it is made with no group or other bits, which no default ACL of
+  // the directory adds to, and takes the old file's owner, ACL and then bits
+  // only once made. It is writable by its owner until the old file's
+  // attributes are copied: attributes of a file whose bits forbid writing
+  // cannot be written, even through a descriptor open for writing. Without
+  // an old file it gets what the directory gives a new file.
   const mode_t maskedBits = old_.exists ? S_IRWXG | S_IRWXO | (S_IRUSR & ~old_.permissions) : 0;
   if (status_t status = files_.Start(made_, maskedBits); status != B_OK) return {directory_, status};
   return {};
@@ -137,14 +138,25 @@ Failure FileReplacement::TakeOver() {
   if (!old_.exists) return {};
   BString attribute;
   if (status_t status = CopyAttributes(&attribute); status != B_OK) return {path_, status, attribute};
-  if (status_t status = platform::copyAccessAcl(old_.node, made_.File()); status != B_OK) return {path_, status};
-  old_.node.Unset();
   BFile& file = made_.File();
-  // Before the bits: a change of owner may clear set-id bits. The bits come
-  // after the ACL, whose mask they set as the old file's bits show it.
+  // Owner and group before the ACL, so that the old group's entry never
+  // applies to another group, and before the bits: a change of owner may
+  // clear set-id bits. Where the group cannot be kept (a set-group-ID
+  // directory gave the file its own, and the user is not in the old group),
+  // the group gets nothing.
   file.SetOwner(old_.owner);
-  file.SetGroup(old_.group);
-  status_t status = file.SetPermissions(old_.permissions);
+  const bool groupKept = file.SetGroup(old_.group) == B_OK;
+  bool copied = false;
+  if (status_t status = platform::copyAccessAcl(old_.node, file, groupKept, &copied); status != B_OK)
+    return {path_, status};
+  old_.node.Unset();
+  // With an ACL the group bits are its mask, which the named entries keep;
+  // without, they are the group's.
+  mode_t permissions = old_.permissions;
+  if (!groupKept && !copied) permissions &= ~S_IRWXG;
+  // The bits come after the ACL, whose mask they set as the old file's bits
+  // show it.
+  status_t status = file.SetPermissions(permissions);
   // A volume that keeps no permission bits has none to keep.
   if (status != B_OK && !platform::isUnsupported(status)) return {path_, status};
   return {};

@@ -29,15 +29,17 @@ size_t tagAt(const char* name) {
   return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
 
-// Creates leaf in dir exclusively, under a umask that masks maskedBits too:
-// the Be API takes no mode for a new file.
+// Creates leaf in dir exclusively, with maskedBits masked: the Be API takes
+// no mode for a new file.
 status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t maskedBits) {
-  const mode_t previous = maskedBits ? umask(maskedBits) : 0;
-  if (maskedBits) umask(previous | maskedBits);
-  status_t status = file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  if (maskedBits) umask(previous);
-  return status;
+  platform::CreationMask mask(maskedBits);
+  return file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 }
+
+// The bits masked for a file made where its directory would give it more
+// than the mode (a default ACL, another group), until it has what it is to
+// have.
+constexpr mode_t groupAndOther = S_IRWXG | S_IRWXO;
 
 }  // namespace
 
@@ -101,7 +103,7 @@ void RunFile::Remove() {
 
 status_t RunFiles::Open(const BString& dirPath) {
   dirPath_ = dirPath;
-  return dir_.SetTo(dirPath.String());
+  return ReadDefaults(dir_.SetTo(dirPath.String()));
 }
 
 status_t RunFiles::Open(const BEntry& replaced, const BString& dirPath) {
@@ -110,8 +112,16 @@ status_t RunFiles::Open(const BEntry& replaced, const BString& dirPath) {
   status_t status = replaced.GetName(leaf);
   prefix_.SetTo(".");
   prefix_ << leaf;
-  return status == B_OK ? replaced.GetParent(&dir_) : status;
+  return ReadDefaults(status == B_OK ? replaced.GetParent(&dir_) : status);
 }
+
+status_t RunFiles::ReadDefaults(status_t opened) {
+  if (opened == B_OK) opened = defaults_.Read(dir_);
+  if (opened == B_OK) destination_ = defaults_;
+  return opened;
+}
+
+status_t RunFiles::SetDestination(BDirectory& destination) { return destination_.Read(destination); }
 
 void RunFiles::SetReplacedNode(dev_t device, ino_t inode) {
   replacedKnown_ = true;
@@ -120,6 +130,9 @@ void RunFiles::SetReplacedNode(dev_t device, ino_t inode) {
 }
 
 status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
+  // Where the caller masks no bits, the file gets what the directory gives.
+  const bool given = maskedBits == 0 && defaults_.Widen();
+  if (defaults_.Widen()) maskedBits |= groupAndOther;
   for (int attempt = 0; attempt < tagTries; ++attempt) {
     tag_.SetTo(tagStart);
     tag_ << static_cast<int>(getpid()) << "-" << attempt;
@@ -127,9 +140,11 @@ status_t RunFiles::Start(RunFile& first, mode_t maskedBits) {
     leaf << tag_;
     status_t status = first.Make(dir_, dirPath_, leaf.String(), maskedBits);
     if (status == B_OK) status = first.Lock();
+    const bool locked = status == B_OK;
+    if ((locked || status == B_NOT_SUPPORTED) && given) status = defaults_.GiveTo(first.File());
     if (status == B_NOT_SUPPORTED) return B_OK;
     if (status == B_OK) {
-      ClearLeftovers();
+      if (locked) ClearLeftovers();
       return B_OK;
     }
     if (status != B_FILE_EXISTS) {
@@ -145,7 +160,10 @@ status_t RunFiles::Make(RunFile& file, const char* name) {
   if (tag_.Length() == 0) return B_NO_INIT;
   BString leaf(tag_);
   leaf << "-" << name;
-  return file.Make(dir_, dirPath_, leaf.String());
+  const bool widen = defaults_.Widen() || destination_.Widen();
+  status_t status = file.Make(dir_, dirPath_, leaf.String(), widen ? groupAndOther : 0);
+  if (status == B_OK && widen) status = destination_.GiveTo(file.File());
+  return status;
 }
 
 size_t RunFiles::LockLength(const char* name) const {

@@ -72,11 +72,17 @@ class RunFile {
 class RunFiles {
  public:
   // Opens the directory at dirPath for the run's lock and the hidden files it
-  // covers. Returns the directory's InitCheck().
+  // covers, and reads what the directory gives a new file, once. Returns the
+  // directory's InitCheck(), or the status of that read.
   status_t Open(const BString& dirPath);
   // Opens the directory of the entry replaced, whose path is dirPath, for
-  // the new file that is to replace it. B_OK or the status of the open.
+  // the new file that is to replace it, and reads what it gives a new file.
+  // B_OK or the status of the open or the read.
   status_t Open(const BEntry& replaced, const BString& dirPath);
+  // The hidden files are to be moved into destination: from now on each is
+  // given what a file made there would get. Reads that once; B_OK or the
+  // status of the read.
+  status_t SetDestination(BDirectory& destination);
   // The node of the file to be replaced: a leftover that is another name of
   // it is a new file that was renamed over it (a power cut kept both names),
   // and it is removed whatever its lock says, which is this run's own.
@@ -87,12 +93,18 @@ class RunFiles {
 
   // Makes the run's first file under a tag that no other run holds (the new
   // file, or the lock), with none of the bits in maskedBits, and locks it; then
-  // clears what killed runs left in the directory. B_OK, also where the file
-  // system has no locks (nothing is then cleared, since a live run's files
-  // cannot be told from a dead one's); or the status of what failed.
+  // clears what killed runs left in the directory. Where the directory gives
+  // its files a default ACL or another group, the file is made with nothing
+  // for group and other, and then, unless the caller masks bits to give them
+  // itself, given what the directory gives. B_OK, also where the file system
+  // has no locks (nothing is then cleared, since a live run's files cannot be
+  // told from a dead one's); or the status of what failed.
   status_t Start(RunFile& first, mode_t maskedBits = 0);
   // Makes the hidden file TAG "-" name, which the run's lock covers: as
-  // RunFile::Make says, without a lock of its own.
+  // RunFile::Make says, without a lock of its own, and as a file made in the
+  // destination would be. Where either directory gives a default ACL or
+  // another group, it is made with nothing for group and other and then
+  // given the destination's: B_NOT_ALLOWED when its group cannot be given.
   status_t Make(RunFile& file, const char* name);
 
  private:
@@ -104,12 +116,17 @@ class RunFiles {
   // Removes the file name of the directory if it is a leftover whose run is
   // gone.
   void ClearIfLeftover(const char* name);
+  // Once the directory's open gave opened, reads what it gives a new file:
+  // opened, or the status of the read.
+  status_t ReadDefaults(status_t opened);
   // The length of the tag within a name of this directory's shape: the lock
   // that judges the file is the name's first that many bytes (for the new
   // file of a replaced leaf, the whole name). 0 for any other name.
   size_t LockLength(const char* name) const;
 
   BDirectory dir_;
+  platform::DirectoryDefaults defaults_;     // what dir_ gives a new file
+  platform::DirectoryDefaults destination_;  // and where its hidden files go, dir_ unless set
   BString dirPath_;
   BString prefix_;  // what every name starts with: "." LEAF, or ""
   BString tag_;     // "" until Start

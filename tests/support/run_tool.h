@@ -19,9 +19,9 @@ std::vector<std::string> toolCommand(const std::vector<std::string>& args, const
 ToolRun runTool(const std::vector<std::string>& args, const std::string& root, const std::vector<std::string>& env = {},
                 const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {});
 
-// strace over the tool's run, one system call made to fail as injection
-// says ("flock:error=ENOLCK"): a program to run the tool by, on either
-// build. LeakSanitizer cannot work under a tracer, so a sanitized tool runs
+// strace over the tool's run, system calls made to fail or to wait as
+// injection says ("flock:error=ENOLCK", "fsync:delay_enter=20000"): a
+// program to run the tool by, on either build. LeakSanitizer cannot work under a tracer, so a sanitized tool runs
 // without it.
 std::vector<std::string> straceInjecting(const std::string& injection);
 

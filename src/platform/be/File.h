@@ -14,7 +14,8 @@ class BFile : public BNode {
   // Opens path, following a final symbolic link, with openMode: B_READ_ONLY
   // or B_READ_WRITE, with B_CREATE_FILE and B_FAIL_IF_EXISTS as wanted, and
   // any other open(2) flag (O_WRONLY, O_TRUNC, O_NONBLOCK...). A new file
-  // gets mode 0666 less the umask. With B_CREATE_FILE | B_FAIL_IF_EXISTS,
+  // gets mode 0666 less the bits of a platform::CreationMask alive, and less
+  // the umask. With B_CREATE_FILE | B_FAIL_IF_EXISTS,
   // anything already at the path, a symbolic link included, gives
   // B_FILE_EXISTS. Opened for reading, whatever kind of node is at the path
   // opens; only a read of it may fail. Returns InitCheck().

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +20,25 @@
 
 #include "platform/host_calls.h"
 
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+// The umask of Haiku's kits on a Linux host, which their BFile masks the
+// mode of a new file with (DEFFILEMODE & ~__gUmask): the host's umask() never
+// sets it.
+extern mode_t __gUmask;
+#endif
+
 namespace platform {
+
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+CreationMask::CreationMask(mode_t masked) : previous_(__gUmask) { __gUmask |= masked; }
+
+CreationMask::~CreationMask() { __gUmask = previous_; }
+#else
+// Haiku's umask() sets the mask that its BFile masks a new file's mode with.
+CreationMask::CreationMask(mode_t masked) : previous_(::umask(0)) { ::umask(previous_ | masked); }
+
+CreationMask::~CreationMask() { ::umask(previous_); }
+#endif
 
 const char* beApi() { return "Haiku's kits, revision " ROSTERHOP_HAIKU_REVISION; }
 
@@ -128,6 +147,30 @@ int fremovexattr(int, const char*) {
   errno = ENOTSUP;
   return -1;
 }
+#endif
+
+int fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
+int fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+
+mode_t umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+mode_t createMode() { return DEFFILEMODE & ~__gUmask; }
+
+gid_t groupOfNewFile(const struct stat& directory) {
+  return (directory.st_mode & S_ISGID) != 0 ? directory.st_gid : getegid();
+}
+#else
+// Haiku masks the mode with its umask itself, and its kernel adds nothing.
+mode_t createMode() { return DEFFILEMODE & ~umask(); }
+
+// BFS gives a new file its creator's group, whatever the directory's bits.
+gid_t groupOfNewFile(const struct stat&) { return getegid(); }
 #endif
 
 // errno is a status already: Haiku's, also where its kits run on another

@@ -24,7 +24,8 @@ namespace {
 // so that a link's absolute target is a BeOS path here too.
 int openInDirectory(int dirFd, const std::string& prefix, const char* path, int flags) {
   if (!std::strchr(path, '/') && std::strcmp(path, ".") != 0 && std::strcmp(path, "..") != 0) {
-    int fd = hostCall(HostCall::Open, path, [&] { return openat(dirFd, path, flags | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    int fd = hostCall(HostCall::Open, path,
+                      [&] { return openat(dirFd, path, flags | O_NOFOLLOW | O_CLOEXEC, platform::newFileMode()); });
     if (fd >= 0 || errno != ELOOP || (flags & O_NOFOLLOW) != 0) return fd;
   }
   return platform::openInRoot((prefix + "/" + path).c_str(), flags);

@@ -77,13 +77,13 @@ int openInRoot(const char* beosPath, int flags) {
   Root& root = processRoot();
   flags |= O_CLOEXEC;
   if (root.dir.empty())
-    return hostCall(HostCall::Open, beosPath, [&] { return openat(AT_FDCWD, beosPath, flags, 0666); });
+    return hostCall(HostCall::Open, beosPath, [&] { return openat(AT_FDCWD, beosPath, flags, newFileMode()); });
   const int dir = rootDescriptor(root);
   if (dir < 0) return -1;
   open_how how = {};
   how.flags = static_cast<unsigned>(flags);
   // The kernel accepts a mode only with O_CREAT.
-  how.mode = (flags & O_CREAT) != 0 ? 0666 : 0;
+  how.mode = (flags & O_CREAT) != 0 ? newFileMode() : 0;
   how.resolve = RESOLVE_IN_ROOT;
   int fd = -1;
   for (int tries = 0; tries < resolveTries && fd < 0; ++tries) {

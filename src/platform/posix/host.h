@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Errors.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <string>
@@ -38,8 +39,11 @@ extern AllocationFaultHook allocationFaultHook;
 // The host path of a BeOS path, as a user would find it: the root's host
 // path followed by the path.
 status_t hostPath(const char* beosPath, std::string* host);
+// The mode passed to the create of a new file: 0666 less the bits that a
+// CreationMask masks at the moment.
+mode_t newFileMode();
 // Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
-// with mode 0666 less the umask: the descriptor, or -1 with errno set.
+// with newFileMode() less the umask: the descriptor, or -1 with errno set.
 int openInRoot(const char* beosPath, int flags);
 // Where an entry lies: its directory, open (O_PATH) for the *at calls, that
 // directory's BeOS path ("/" for the root's entries), and the entry's name

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -56,6 +57,19 @@ status_t volumeHoldsAttributes(const char* beosPath) {
   return status;
 }
 
+namespace {
+
+// What the CreationMasks alive mask.
+mode_t creationMask = 0;
+
+}  // namespace
+
+mode_t newFileMode() { return 0666 & ~creationMask; }
+
+CreationMask::CreationMask(mode_t masked) : previous_(creationMask) { creationMask |= masked; }
+
+CreationMask::~CreationMask() { creationMask = previous_; }
+
 bool isAppendOnly(BNode& node) {
   int fd = host::dup(node);
   if (fd < 0) return false;
@@ -98,6 +112,27 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size) {
 
 int fremovexattr(int fd, const char* name) {
   return hostCall(HostCall::RemoveXattr, fd, [&] { return ::fremovexattr(fd, name); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  return hostCall(HostCall::Chown, fd, [&] { return ::fchown(fd, owner, group); });
+}
+
+int fchmod(int fd, mode_t mode) {
+  return hostCall(HostCall::Chmod, fd, [&] { return ::fchmod(fd, mode); });
+}
+
+mode_t createMode() { return 0666; }
+
+// umask(2) cannot read the mask without setting it.
+mode_t umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+gid_t groupOfNewFile(const struct stat& directory) {
+  return (directory.st_mode & S_ISGID) != 0 ? directory.st_gid : getegid();
 }
 
 status_t statusOf(int err) { return statusFromErrno(err); }
