@@ -19,7 +19,7 @@ inline constexpr ListLimits shippedLimits = {INT32_MAX, 64 * 1024, 1 << 24, 1024
 // Chunks of a few hundred lines, no smaller: a test that fails each call in
 // turn reads a list of 30,000 lines, a run for each chunk.
 inline constexpr ListLimits smallLimits = {256 * 1024, 16 * 1024, 1 << 12, 64 * 1024};
-// Chunks shorter than a few of the fuzzer's lines, so that its inputs cross them.
+// Chunks shorter than a few fuzzer lines, so that its inputs cross them.
 inline constexpr ListLimits fuzzLimits = {smallLimits.lineBytes, 16, smallLimits.reservedRecords,
                                           smallLimits.batchBytes};
 

@@ -105,7 +105,7 @@ Outcome getFromGim(int fuin) {
   std::printf("Grabbing Gim-ICQ List for %i\n", fuin);
   BString path = listPath(fuin);
   // Without blocking, so that a FIFO in the list's place never waits for a
-  // writer. The kind comes from one stat: IsFile answers false for a failed one.
+  // writer. The kind comes from one stat: IsFile is false for a failed one.
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
   struct stat st;
   Failure opened(path, gimContact.InitCheck());

@@ -24,7 +24,8 @@ bool lineFits(const person& contact) {
 }
 
 // The length of the line written at out, which has room for longestFrame and
-// the nickname. A tab or line feed in a nickname becomes a space: it splits no line.
+// the nickname. A tab or line feed in a nickname becomes a space, so that a
+// nickname never splits a line.
 size_t putLine(char* out, const person& contact) {
   char* end = out;
   *end++ = contact.notify == 0 ? 'O' : 'o';

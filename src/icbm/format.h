@@ -1,4 +1,4 @@
-// The on-disk form of an ICBM contacts directory, shared by its reader and writer.
+// The on-disk form of an ICBM contacts directory, for its reader and writer.
 #pragma once
 
 #include <String.h>

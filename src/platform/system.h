@@ -74,8 +74,9 @@ bool isAppendOnly(BNode& node);
 // where the volume keeps no ACLs, as on Haiku.
 status_t copyAccessAcl(BNode& from, BNode& to, bool ownGroup, bool* copied);
 
-// While it lives, files created get none of the bits masked. Unlike the umask
-// it limits what a default ACL gives, since it limits the mode the create passes.
+// While it lives, files created get none of the bits masked. Unlike the
+// umask it limits what a default ACL gives: it limits the mode the create
+// passes.
 class CreationMask {
  public:
   explicit CreationMask(mode_t masked);

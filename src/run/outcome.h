@@ -18,7 +18,7 @@ struct Failure {
   BString attribute;  // the one attribute of the file that failed
   const char* reason = nullptr;
   const char* step = nullptr;
-  BString notPutBack;  // an attribute left as written where putting back failed too
+  BString notPutBack;  // left as written where putting back failed too
   status_t notPutBackStatus = B_OK;
 
   explicit operator bool() const { return status != B_OK; }

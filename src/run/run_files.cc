@@ -34,9 +34,8 @@ status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, m
   return file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 }
 
-// The bits masked for a file made where its directory would give it more
-// than the mode (a default ACL, another group), until it has what it is to
-// have.
+// Masked where a directory would give a new file more than its mode (a
+// default ACL, another group), until the file has what it is to have.
 constexpr mode_t groupAndOther = S_IRWXG | S_IRWXO;
 
 }  // namespace

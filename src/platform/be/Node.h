@@ -33,7 +33,7 @@ class BNode : public BStatable {
   int Dup();
 
   // Replaces the value, with offset NUL bytes before the data: the bytes
-  // written, or B_BAD_VALUE past 40,960 bytes, B_FILE_ERROR when no node is open.
+  // written, or B_BAD_VALUE past 40,960 bytes, or B_FILE_ERROR.
   ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length);
   // Whatever type the attribute has: the bytes copied; or, the buffer left
   // untouched, B_ENTRY_NOT_FOUND, B_BAD_VALUE for an offset past the data or
