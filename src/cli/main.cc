@@ -1,7 +1,5 @@
-// rosterhop {icq1} [ gim | icbm ] to {icq2} [ gim | icbm ]
-//
-// Reads the whole source list into the contact table, then writes the table
-// out in the target form.
+// rosterhop {icq1} [ gim | icbm ] to {icq2} [ gim | icbm ]: the whole source
+// list is read into the contact table before the target is touched.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,18 +20,14 @@ static void displayHelp() {
   std::printf("\t./rosterhop 123456 gim to 654321 icbm\n");
 }
 
-// Whether the command line is that one word alone.
 static bool isOnlyWord(int argc, char** argv, const char* word) { return argc == 2 && std::strcmp(argv[1], word) == 0; }
 
-// The exit status of a run that ended with outcome, its failure said on
-// standard error.
 static int statusOf(const Outcome& outcome) {
   if (outcome.kind == Outcome::Failed) reportFailure(outcome.failure);
   return outcome.kind == Outcome::Done ? 0 : EXIT_FAILURE;
 }
 
-// word in quotes, as one line of text: a quote, a backslash or a control
-// character in it is escaped as C writes it.
+// Escaped as C writes it, so that a word the user gave stays one line of text.
 static std::string quoted(const char* word) {
   std::string text = "\"";
   for (const char* at = word; *at; ++at) {
@@ -52,8 +46,6 @@ static std::string quoted(const char* word) {
   return text + "\"";
 }
 
-// A command line the tool cannot run: what was wrong with it on standard
-// error, the usage text on standard output; the exit status.
 static int usageError(const std::string& why) {
   std::fprintf(stderr, "rosterhop: %s\n", why.c_str());
   displayHelp();
@@ -63,9 +55,7 @@ static int usageError(const std::string& why) {
 static std::string notAUin(const char* word) { return quoted(word) + " is not a UIN"; }
 static std::string notAForm(const char* word) { return quoted(word) + " is not a form (gim or icbm)"; }
 
-// The run itself; its exit status.
 static int run(int argc, char** argv) {
-  // Asked for, help and the version are the whole output.
   if (isOnlyWord(argc, argv, "--help") || isOnlyWord(argc, argv, "-h")) {
     displayHelp();
     return 0;
@@ -80,9 +70,8 @@ static int run(int argc, char** argv) {
     const int words = argc - 1;
     return usageError(std::to_string(words) + (words == 1 ? " word" : " words") + " given, 5 needed");
   }
-  // Both UINs are converted before either keyword is checked; the joining
-  // word and any words after the target keyword are never examined. A UIN
-  // word that is not a number would name some other user's list.
+  // Both UINs are checked before either keyword, and the joining word never
+  // is: a UIN word that is not a number would name some other user's list.
   int32_t fuin;
   int32_t tuin;
   if (!parseUin(argv[1], &fuin)) return usageError(notAUin(argv[1]));
@@ -111,15 +100,12 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  // An interrupt ends the run only where no file is half written, and then
-  // as the signal ends a process: also when it came after the last file, and
-  // whatever the status would have been.
+  // An interrupt ends the run only where no file is half written, and then as
+  // the signal would have, whatever the status.
   platform::catchInterrupts();
   int status = run(argc, argv);
-  // A closed pipe has raised SIGPIPE by now, an interrupt unless it is
-  // ignored; otherwise a standard output that did not take all that was
-  // printed is a failure of the run, said once the conversion is done (the
-  // errno of a failed write is lost when the last flush succeeds).
+  // A closed pipe has raised SIGPIPE by now; any other short standard output
+  // fails the run (a failed write's errno is lost once a later flush succeeds).
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
   const int err = errno;

@@ -20,7 +20,7 @@ int32_t convertUin(const char* text) {
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   const bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
-  // Digits past the 32-bit range change nothing: the value is clamped.
+  // Past the 32-bit range the value is clamped, however many digits follow.
   long long magnitude = 0;
   for (; *text >= '0' && *text <= '9'; ++text)
     if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (*text - '0');

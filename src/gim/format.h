@@ -3,11 +3,9 @@
 
 #include <String.h>
 
-// The directory of every list. It belongs to the Gim-ICQ client: neither the
-// reader nor the writer ever creates it.
+// The Gim-ICQ client's own directory: the tool never creates it.
 inline constexpr char gimDirectory[] = "/boot/home/config/settings/GimICQ";
 
-// The list of uin: "user-" and the UIN in decimal, in gimDirectory.
 inline BString listPath(int uin) {
   BString path(gimDirectory);
   path << "/user-" << uin;

@@ -3,7 +3,5 @@
 
 #include "run/outcome.h"
 
-// Reads the list of fuin into the contact table and closes it.
-Outcome getFromGim(int fuin);
-// Replaces the list of tuin with the contact table.
-Outcome writeToGim(int tuin);
+Outcome getFromGim(int fuin);  // into the contact table, then closes it
+Outcome writeToGim(int tuin);  // replaces the list whole, or not at all

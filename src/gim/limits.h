@@ -1,9 +1,6 @@
 // The largest things the Gim-ICQ reader and writer hold, and how much they
-// read and write at once.
-//
-// The tool's test build is compiled with ROSTERHOP_SMALL_LIMITS, so that a
-// test reaches each limit with a small input, and its fuzz build with
-// ROSTERHOP_FUZZ_LIMITS; the tool as shipped has the real ones.
+// read and write at once. The test build has small ones, so that a test
+// reaches each limit with a small input.
 #pragma once
 
 #include <stdint.h>
@@ -17,15 +14,12 @@ struct ListLimits {
   size_t batchBytes;       // the bytes of lines the writer gathers for one write
 };
 
-// Large batches keep the writes, and the blocks of progress dots printed
-// before each, few.
+// Large batches keep the writes, and the blocks of dots before each, few.
 inline constexpr ListLimits shippedLimits = {INT32_MAX, 64 * 1024, 1 << 24, 1024 * 1024};
-// Chunks of a few hundred lines, no smaller: a test that kills the tool
-// before each of its calls in turn reads a list of 30,000 lines, a run for
-// each chunk.
+// Chunks of a few hundred lines, no smaller: a test that fails each call in
+// turn reads a list of 30,000 lines, a run for each chunk.
 inline constexpr ListLimits smallLimits = {256 * 1024, 16 * 1024, 1 << 12, 64 * 1024};
-// The test build's, with chunks shorter than a few of the fuzzer's lines, so
-// that its short inputs cross them.
+// Chunks shorter than a few fuzzer lines, so that its inputs cross them.
 inline constexpr ListLimits fuzzLimits = {smallLimits.lineBytes, 16, smallLimits.reservedRecords,
                                           smallLimits.batchBytes};
 

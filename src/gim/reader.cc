@@ -1,8 +1,5 @@
-// Reads a Gim-ICQ list into the contact table.
-//
-// The file is read a chunk at a time and each line is stored as soon as it is
-// whole, so the work stays linear in the size of the list and the memory
-// close to that of the table alone.
+// Reads a Gim-ICQ list a chunk at a time, each line stored once whole, so that
+// the memory stays close to that of the table alone.
 #include <File.h>
 #include <sys/stat.h>
 
@@ -24,9 +21,8 @@
 
 namespace {
 
-// The UIN of a UIN field and whether it turns the alert on. A lowercase "o"
-// anywhere turns it on; the first "o" or "O", whichever comes first, is the
-// flag character and is not part of the UIN.
+// A lowercase "o" anywhere turns the alert on; the first "o" or "O" is the
+// flag, not part of the UIN.
 int32_t fieldUin(std::string_view field, int32_t& notify) {
   notify = field.find('o') != std::string_view::npos;
   std::string uin(field);
@@ -35,14 +31,11 @@ int32_t fieldUin(std::string_view field, int32_t& notify) {
   return convertUin(uin.c_str());
 }
 
-// Stores the contact of the line from line to end, its line feed left out.
-// A NUL ends the line's text and an empty text holds no contact. The UIN
-// field runs up to the first tab and the nickname is the rest with every
-// further tab removed; a line without a tab is all UIN field. Counts a
-// stored contact in counter; false when the line is too long to hold.
+// Stores the contact of a line without its line feed: a NUL ends its text, an
+// empty text holds none, the UIN field runs to the first tab, and the nickname
+// is the rest less its tabs. False when the line is too long to hold.
 bool storeLine(const char* line, const char* end, int& counter) {
   if (const void* nul = std::memchr(line, '\0', static_cast<size_t>(end - line))) end = static_cast<const char*>(nul);
-  // The text and its line feed must fit in a BString.
   if (end - line >= static_cast<ptrdiff_t>(listLimits.lineBytes)) return false;
   if (line == end) return true;
   const void* tab = std::memchr(line, '\t', static_cast<size_t>(end - line));
@@ -51,7 +44,6 @@ bool storeLine(const char* line, const char* end, int& counter) {
   person& contact = addContact();
   contact.uin = fieldUin(std::string_view(line, static_cast<size_t>(fieldEnd - line)), contact.notify);
   if (end - fieldEnd <= 1) return true;
-  // One buffer for the whole nickname, whose tabs are left out as it is copied.
   char* name = contact.name.LockBuffer(static_cast<int32_t>(end - fieldEnd - 1));
   if (!name) return false;
   char* nameEnd = std::remove_copy(fieldEnd + 1, end, name, '\t');
@@ -60,12 +52,10 @@ bool storeLine(const char* line, const char* end, int& counter) {
   return true;
 }
 
-// Reserves records in the table for the whole list, judged from the lines of
-// its first chunk, so that a large table is not copied (and held twice) as it
-// grows. A guess is never taken for more than a set number of records, so
-// that a huge or sparse file cannot ask for more memory than any machine has.
-// Real lines are at least 8 bytes long (flag, five digits, tab, line
-// feed), which bounds a guess made from unusually short first lines.
+// Sized from the first chunk's lines, so that a large table is not copied
+// (and held twice) as it grows; capped, so that a huge or sparse file cannot
+// ask for more memory than any machine has. Real lines take at least 8 bytes
+// (flag, five digits, tab, line feed), which bounds a guess from short ones.
 void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
   if (fileSize <= static_cast<off_t>(chunkBytes)) return;
   double perByte = static_cast<double>(contacts) / static_cast<double>(chunkBytes);
@@ -77,14 +67,9 @@ void sizeTable(off_t fileSize, size_t chunkBytes, int contacts) {
   }
 }
 
-// Reads the list a chunk at a time into one buffer and stores each line once
-// it is whole, so that no more than the table and about one chunk are held at
-// once. Lines end at each line feed; a final line without one is read too.
-// The start of a line that a chunk cuts is moved to the front of the buffer
-// and the next chunk is read after it; since a NUL ends a line's text, only
-// the start's bytes up to and with its first NUL are kept. The number of
-// contacts, or a negative status when the list cannot be read whole, and
-// B_NO_MEMORY for a line too long to hold.
+// The number of contacts, or a negative status: B_NO_MEMORY for a line too
+// long to hold. A line a chunk cuts is moved to the front for the next read;
+// since a NUL ends a line's text, only its bytes up to the first NUL are kept.
 int readLines(BFile& file) {
   off_t fileSize = 0;
   file.GetSize(&fileSize);
@@ -92,8 +77,8 @@ int readLines(BFile& file) {
   std::vector<char> buffer;
   size_t held = 0;  // the bytes of a line begun in an earlier chunk
   for (bool first = true;; first = false) {
-    // A read takes at least as many bytes as are held, so that the bytes of a
-    // line longer than a chunk are scanned a bounded number of times.
+    // At least as many bytes as are held, so that a long line is scanned a
+    // bounded number of times.
     const size_t wanted = std::max(held, listLimits.chunkBytes);
     buffer.resize(held + wanted);
     ssize_t got = file.Read(buffer.data() + held, wanted);
@@ -111,7 +96,6 @@ int readLines(BFile& file) {
     std::memmove(buffer.data(), start, held);
     if (first) sizeTable(fileSize, static_cast<size_t>(got), counter);
   }
-  // The final line ends where the file does.
   return storeLine(buffer.data(), buffer.data() + held, counter) ? counter : B_NO_MEMORY;
 }
 
@@ -121,9 +105,7 @@ Outcome getFromGim(int fuin) {
   std::printf("Grabbing Gim-ICQ List for %i\n", fuin);
   BString path = listPath(fuin);
   // Without blocking, so that a FIFO in the list's place never waits for a
-  // writer; only a plain file is a list (a directory opens too, and only
-  // reading it would fail). The kind is taken from the status itself: IsFile
-  // answers false for a status that could not be read.
+  // writer. The kind comes from one stat: IsFile is false for a failed one.
   BFile gimContact(path.String(), B_READ_ONLY | O_NONBLOCK);
   struct stat st;
   Failure opened(path, gimContact.InitCheck());
@@ -137,7 +119,7 @@ Outcome getFromGim(int fuin) {
   if (counter < 0) return failedWith("Error reading contact list.\n", {path, counter});
   gimContact.Unset();
 
-  // The dots follow the read, so that a read error is reported before any.
+  // After the read, so that a read error is reported before any dot.
   std::printf("Reading list");
   printDots(counter);
   closeList();

@@ -1,5 +1,3 @@
-// Writes the contact table out as a Gim-ICQ list: the list is replaced
-// whole, or not at all.
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -18,7 +16,6 @@ namespace {
 // The longest flag, UIN and tab a line starts with, and its line feed.
 constexpr int32_t longestFrame = static_cast<int32_t>(sizeof "O-2147483648\t\n") - 1;
 
-// Whether the line of contact, its line feed included, fits in a BString.
 bool lineFits(const person& contact) {
   if (contact.name.Length() <= listLimits.lineBytes - longestFrame) return true;
   BString frame;
@@ -26,9 +23,9 @@ bool lineFits(const person& contact) {
   return contact.name.Length() <= listLimits.lineBytes - frame.Length();
 }
 
-// Writes the line of one contact at out, whose buffer holds longestFrame
-// bytes and the nickname, and gives its length. A tab or a line feed in the
-// nickname becomes a space, so that a nickname can never add or split a line.
+// The length of the line written at out, which has room for longestFrame and
+// the nickname. A tab or line feed in a nickname becomes a space, so that a
+// nickname never splits a line.
 size_t putLine(char* out, const person& contact) {
   char* end = out;
   *end++ = contact.notify == 0 ? 'O' : 'o';
@@ -51,17 +48,15 @@ Outcome writeToGim(int tuin) {
 
   std::printf("Writing list");
   int counter = 0;
-  // Dots go out in blocks, each before anything that may fail, so the
-  // output is the same as with a dot printed for each contact.
+  // Dots go out in blocks, each before anything that may fail, so the output is
+  // as with a dot for each contact.
   int dotted = 0;
   auto printDotsSoFar = [&] {
     printDots(counter - dotted);
     dotted = counter;
   };
-  // The lines of a batch are written in place, one after another, into a
-  // buffer that holds the batch and one more line of a usual length; a
-  // line longer than that gets a buffer of its own size. The buffer is left
-  // unfilled, so a short list touches only the pages its lines take.
+  // Room for a batch and one more usual line; a longer one gets its own size.
+  // Left unfilled, so that a short list touches only the pages its lines take.
   size_t capacity = listLimits.batchBytes + 256;
   std::unique_ptr<char[]> batch(new char[capacity]);
   size_t used = 0;
@@ -94,9 +89,7 @@ Outcome writeToGim(int tuin) {
   if (!failure) failure = writeBatch();
   if (!failure) failure = list.Commit();
   if (failure) return failedWith("Error writing contact list.\n", failure);
-  // The new list is in place, but may not last through a power cut unless
-  // the sync succeeds: a sync that fails is a failure, said on standard
-  // error alone.
+  // The list is in place; a sync that fails is said on standard error alone.
   const Failure unsynced = list.Sync();
 
   std::printf(" Done\n\nWrote %i contacts to Gim-ICQ UIN: %i\n", counter, tuin);

@@ -1,18 +1,15 @@
-// The on-disk form of an ICBM contacts directory, shared by its reader and
-// writer: the paths a UIN gives and the attributes of a person file.
+// The on-disk form of an ICBM contacts directory, for its reader and writer.
 #pragma once
 
 #include <String.h>
 
-// The settings directory of a UIN; its contacts directory is this and
-// "/contacts", and each person file there is named by the contact's UIN.
+// Each person file in the contacts directory is named by the contact's UIN.
 inline BString settingsPath(int uin) {
   BString path("/boot/home/config/settings/BeCQ-");
   path << uin;
   return path;
 }
 
-// The contacts directory of a UIN.
 inline BString contactsPath(int uin) {
   BString path = settingsPath(uin);
   path << "/contacts";

@@ -3,7 +3,5 @@
 
 #include "run/outcome.h"
 
-// Reads the contacts directory of fuin into the contact table and closes it.
-Outcome getFromICBM(int fuin);
-// Writes the contact table as the contacts directory of tuin.
+Outcome getFromICBM(int fuin);  // into the contact table, then closes it
 Outcome writeToICBM(int tuin);

@@ -1,4 +1,3 @@
-// Reads an ICBM contacts directory into the contact table.
 #include <Directory.h>
 #include <File.h>
 #include <Node.h>
@@ -19,11 +18,9 @@
 
 namespace {
 
-// Appends the nickname, up to its first NUL however long it is, to the
-// empty name. The buffer is kept from one person file to the next and grows
-// only for a nickname that does not fit. A missing nickname is empty; B_OK
-// then too. B_NO_MEMORY when the name could not take it: the Be API's
-// BString then stays as it was.
+// The nickname up to its first NUL, however long; a missing one is empty. The
+// buffer is kept from one person file to the next. B_NO_MEMORY when the name
+// could not take it: the Be API's BString then stays as it was.
 status_t readNickname(const BNode& node, std::vector<char>& buffer, BString& name) {
   ssize_t got;
   for (;;) {
@@ -59,31 +56,27 @@ Outcome getFromICBM(int fuin) {
   BString path = contactsPath(fuin);
   BDirectory icbmContact(path.String());
   std::printf("Path: %s\n", path.String());
-  // A list that is not there must not read as an empty one: the writer
-  // would empty the target with it.
+  // A list that is not there must not read as an empty one, which would empty
+  // the target.
   if (icbmContact.InitCheck() != B_OK)
     return failedWith("Error opening contact list.\n", {path, icbmContact.InitCheck()});
   std::printf("\nReading contact list");
 
-  // One pass, with no count before it and no rewind (which can fail unseen
-  // on Haiku's kits): a listing that failed part way must never pass for a
-  // shorter directory, nor a list read only in part be written out as if it
-  // were whole. Every entry met is counted.
+  // One pass, with no count before it and no rewind (which can fail unseen on
+  // Haiku's kits): a listing that failed part way must never pass for a
+  // shorter directory.
   int counter = 0;
   BNode personNode;
   std::vector<char> nickname(256);
   Failure failed;
   status_t listed = forEachEntryName(icbmContact, [&](const char* uin) {
     person& contact = addContact();
-    // The person file is opened by its name from the open directory. A
-    // contact whose details cannot be read would come out nameless and
+    // A contact whose details cannot be read would come out nameless and
     // silent, and replace what the target knew of it.
     status_t status = personNode.SetTo(&icbmContact, uin);
     if (status != B_OK) std::printf("Node was not okay. Odd\n");
-    // Read under a shared lock, so that a run writing the file, which holds
-    // its exclusive lock meanwhile, is seen before or after, never between.
-    // What cannot be locked (a link, a volume without locks) is read as it
-    // is; only an interrupt ends the wait.
+    // A run writing the file holds its exclusive lock, so it is seen before or
+    // after, never between. What cannot be locked is read as it is.
     platform::FileLock lock;
     if (status == B_OK && lock.Share(personNode) == B_INTERRUPTED) status = B_INTERRUPTED;
     if (status == B_OK) status = readNickname(personNode, nickname, contact.name);

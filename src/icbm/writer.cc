@@ -1,5 +1,3 @@
-// Writes the contact table as an ICBM contacts directory, one person file per
-// contact, each made or written whole.
 #include <Directory.h>
 #include <TypeConstants.h>
 
@@ -16,8 +14,7 @@
 
 namespace {
 
-// What each failed directory creation is reported as. The messages are
-// printed as they stand: none of them is a format.
+// Printed as they stand: none of them is a format.
 struct CreationMessage {
   status_t status;
   const char* message;
@@ -41,8 +38,7 @@ constexpr CreationMessage creationReport[] = {
     {B_IO_ERROR, "A file system error prevented the operation.\n"},
 };
 
-// Creates one directory and prints what became of it; only the success
-// message names the directory. The outcome, for the caller to judge.
+// Only the success message names the directory; the caller judges the status.
 status_t createAndReport(BDirectory& directory, const BString& path) {
   status_t dirCreateStatus = directory.CreateDirectory(path.String(), nullptr);
   if (dirCreateStatus == B_OK) {
@@ -69,11 +65,8 @@ Outcome writeToICBM(int tuin) {
   BString path = contactsPath(tuin);
   const status_t contactsStatus = createAndReport(icbmContactList, path);
 
-  // Without the contacts directory every person file would fail; say so by
-  // the exit status rather than by a line of errors, naming the first
-  // directory that could not be made, which is the cause. In a contacts
-  // directory this run made every name is new; in one that was there, most
-  // are usually taken already.
+  // Without the contacts directory every person file would fail: the exit
+  // status says so once, naming the first directory that could not be made.
   PersonFiles files;
   if (Failure failure = files.Open(settings, path, contactsStatus != B_OK)) {
     if (settingsStatus != B_OK && settingsStatus != B_FILE_EXISTS)
@@ -92,12 +85,10 @@ Outcome writeToICBM(int tuin) {
       interrupted = true;
       return false;
     }
-    // The name in a buffer of its own: a BString that could not grow would
-    // name another file.
+    // Not a BString: one that could not grow would name another file.
     char leaf[sizeof "-2147483648"];
     std::snprintf(leaf, sizeof leaf, "%d", static_cast<int>(contact.uin));
-    // The four attributes, in this order, each with its NUL; any other
-    // attribute the file carries stays.
+    // Each with its NUL; any other attribute the file carries stays.
     const char* alert = contact.notify == 0 ? "0" : "1";
     const PersonAttribute attributes[] = {
         {typeAttr, B_MIME_STRING_TYPE, personType, sizeof personType},
@@ -122,8 +113,7 @@ Outcome writeToICBM(int tuin) {
     return true;
   });
   if (interrupted) return {Outcome::Interrupted, {}};
-  // The person files may not last through a power cut unless the sync
-  // succeeds: a sync that fails is a failure, said on standard error alone.
+  // A sync that fails is said on standard error alone.
   const Failure unsynced = files.Commit();
 
   std::printf(" Done\nWrote %i contacts\n", counter);
@@ -134,6 +124,5 @@ Outcome writeToICBM(int tuin) {
     std::printf("\tnumber of contacts to less then 100 and restart ICBM.\n");
   }
   if (unsynced) return {Outcome::Failed, unsynced};
-  // Each contact not written has said why already.
   return {anyFailed ? Outcome::ContactsFailed : Outcome::Done, {}};
 }

@@ -11,37 +11,32 @@ class BNode;
 
 namespace platform::host {
 
-// open(2) of an absolute BeOS path, flock(2), fstat(2), syncfs(2) where the
-// host has it, and close(2): -1 with errno set when the call fails.
+// Each as its system call: -1 with errno set when it fails. open(2) takes an
+// absolute BeOS path; syncfs(2) is sync(2) where the host has no syncfs.
 int open(const char* beosPath, int flags);
 int flock(int fd, int operation);
 int fstat(int fd, struct stat* st);
 int syncfs(int fd);
 void close(int fd);
-// fgetxattr(2), fsetxattr(2) and fremovexattr(2) of the host's own extended
-// attributes ("system.posix_acl_access"): -1 with errno set when the call
-// fails, ENOTSUP where the host keeps none.
+// The host's own extended attributes ("system.posix_acl_access"): ENOTSUP
+// where it keeps none.
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
 int fsetxattr(int fd, const char* name, const void* value, size_t size);
 int fremovexattr(int fd, const char* name);
 
-// fchown(2) and fchmod(2): -1 with errno set when the call fails.
 int fchown(int fd, uid_t owner, gid_t group);
 int fchmod(int fd, mode_t mode);
 
-// The mode that the Be API's create passes for a new file, outside any
-// CreationMask; and the process's umask, which the kernel applies to it
-// where the directory has no default ACL.
+// The mode the Be API's create passes outside any CreationMask, and the umask
+// the kernel applies to it where the directory has no default ACL.
 mode_t createMode();
 mode_t umask();
-// The group that a file created in the directory statted gets.
 gid_t groupOfNewFile(const struct stat& directory);
 
-// A new descriptor of the node that node has open (BNode::Dup), for the
-// caller to close; -1 with errno set when there is none.
+// BNode::Dup, for the caller to close.
 int dup(BNode& node);
 
-// The status of a failure with errno err (never B_OK).
+// The status of errno err, never B_OK.
 status_t statusOf(int err);
 
 }  // namespace platform::host

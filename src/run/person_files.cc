@@ -10,22 +10,19 @@ namespace {
 // The most data an attribute may hold that Haiku's tools still take.
 constexpr off_t largestAttribute = 40960;
 
-// What was found at a contact's name, where the system's reason would
-// point the wrong way.
+// Where the system's reason would point the wrong way.
 constexpr char aLink[] = "is a symbolic link, not written through";
 constexpr char notRegular[] = "is not a regular file";
 constexpr char otherNames[] = "has other names (hard links), not written through";
 
-// A failure said in the tool's words.
 Failure failedAs(status_t status, const char* reason) {
   Failure failure({}, status);
   failure.reason = reason;
   return failure;
 }
 
-// Writes the attributes in order and stops at the first that fails: B_OK,
-// or its status with *written the number written before it and *partly
-// whether it was written in part.
+// Stops at the first that fails, *written those before it, *partly whether
+// it was written in part.
 status_t writeAttributes(BNode& node, const PersonAttribute* attributes, size_t count, size_t* written, bool* partly) {
   *partly = false;
   for (*written = 0; *written < count; ++*written) {
@@ -56,7 +53,6 @@ Failure PersonFiles::Open(const BString& settingsPath, const BString& contactsPa
   // An append-only settings directory takes new files but lets none out
   // again, a lock included: new person files are made in place.
   if (status == B_OK && platform::isAppendOnly(settings_.Directory())) return {};
-  // Hidden files are given what a file made in the contacts directory gets.
   if (status == B_OK && (status = settings_.SetDestination(contacts_)) != B_OK) return {contactsPath, status};
   if (status == B_OK) status = settings_.Start(lock_);
   if (status == B_OK) {
@@ -96,10 +92,8 @@ Failure PersonFiles::Write(const char* leaf, const PersonAttribute* attributes, 
   return failure;
 }
 
-// Only a plain file of the directory's own is written: never through a
-// link, which the open refuses, never into a FIFO, which it does not wait
-// for, never into a file that another name shares, perhaps outside the
-// root. Its data stays: it may hold someone's picture.
+// Never through a link, into a FIFO, or into a file that another name shares,
+// perhaps outside the root. Its data stays: it may hold someone's picture.
 Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attributes, size_t count) {
   BFile file;
   status_t status = file.SetTo(&contacts_, leaf, B_READ_WRITE | O_NOFOLLOW | O_NONBLOCK);
@@ -110,8 +104,8 @@ Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attr
   if (status != B_OK) return {{}, status};
   if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
   if (opened.st_nlink > 1) return failedAs(B_NOT_ALLOWED, otherNames);
-  // Locked while its attributes are written, so that another run writing the
-  // same file waits, and a reader sees it before or after, never between.
+  // So that another run writing the file waits, and a reader sees it before
+  // or after, never between.
   platform::FileLock lock;
   status = lock.Wait(file);
   if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
@@ -177,7 +171,6 @@ status_t PersonFiles::WriteNew(const char* leaf, const PersonAttribute* attribut
     bool settingsHold = true;
     status_t status = WriteHidden(leaf, attributes, count, &settingsHold);
     if (settingsHold) return status;
-    // This and every later file is made in place.
     MakeInPlace();
   }
   return WriteInPlace(leaf, attributes, count);
@@ -206,8 +199,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const PersonAttribute* attr
   RunFile made;
   platform::FileLock lock;
   status_t status = made.Make(contacts_, contactsPath_, leaf);
-  // Locked at once, so that a reader waits for its attributes; a file
-  // system without locks has it written all the same.
+  // At once, so that a reader waits for its attributes.
   if (status == B_OK) status = lock.Wait(made.File());
   if (status == B_NOT_SUPPORTED) status = B_OK;
   if (status == B_OK) status = writeAttributes(made.File(), attributes, count);

@@ -64,16 +64,13 @@ status_t FileReplacement::StatOldFile(bool* regular) {
 }
 
 Failure FileReplacement::Open(const BString& path) {
-  // Another run that replaces the same file holds the old file's lock until
-  // it is done: this run waits for it, then starts over from the name, which
-  // by then leads to the file that run wrote. So two runs replace the file
-  // one after the other, and neither fails for the other.
+  // Another run replacing the same file holds the old file's lock: this run
+  // waits, then starts over from the name, which leads to that run's file.
   for (;;) {
     BEntry entry;
     if (status_t status = Place(path, &entry); status != B_OK) return {path, status};
-    // Where the file lies is found once, as its directory and its name: the
-    // new file is made, renamed and synced there, whatever happens to the
-    // path meanwhile. A failure to open it is the directory's.
+    // Found once, so the new file is made, renamed and synced there whatever
+    // happens to the path meanwhile.
     status_t status = entry.InitCheck();
     if (status == B_OK) status = files_.Open(entry, directory_);
     if (status != B_OK) return {directory_, status};
@@ -92,16 +89,11 @@ Failure FileReplacement::Open(const BString& path) {
     if ((status = IsStillTheOldFile(&still)) != B_OK) return {path_, status};
     if (still) break;
   }
-  // The new file is made and removed by name in the file's directory; a
-  // failure to make the file there is the directory's.
-  //
-  // The new file is never open to more than the old one, not even for a
-  // moment: it is made with no group or other bits, which no default ACL of
-  // the directory adds to, and takes the old file's owner, ACL and then bits
-  // only once made. It is writable by its owner until the old file's
-  // attributes are copied: attributes of a file whose bits forbid writing
-  // cannot be written, even through a descriptor open for writing. Without
-  // an old file it gets what the directory gives a new file.
+  // Never open to more than the old file, not even for a moment: made with no
+  // group or other bits, which no default ACL adds to, it takes the old
+  // owner, ACL and bits once made. Writable by its owner until the attributes
+  // are copied: a file whose bits forbid writing takes no attribute, even
+  // through a descriptor open for writing.
   const mode_t maskedBits = old_.exists ? S_IRWXG | S_IRWXO | (S_IRUSR & ~old_.permissions) : 0;
   if (status_t status = files_.Start(made_, maskedBits); status != B_OK) return {directory_, status};
   return {};
@@ -118,7 +110,6 @@ status_t FileReplacement::CopyAttributes(BString* failed) {
     // failures: the volume tells which. Such a volume has none to copy.
     if (status != B_OK && first && platform::volumeHoldsAttributes(path_.String()) == B_NOT_SUPPORTED) return B_OK;
     if (status != B_OK) return status;
-    // From here on a failure is this attribute's.
     failed->SetTo(name);
     attr_info info;
     if ((status = old_.node.GetAttrInfo(name, &info)) != B_OK) return status;
@@ -140,10 +131,9 @@ Failure FileReplacement::TakeOver() {
   if (status_t status = CopyAttributes(&attribute); status != B_OK) return {path_, status, attribute};
   BFile& file = made_.File();
   // Owner and group before the ACL, so that the old group's entry never
-  // applies to another group, and before the bits: a change of owner may
-  // clear set-id bits. Where the group cannot be kept (a set-group-ID
-  // directory gave the file its own, and the user is not in the old group),
-  // the group gets nothing.
+  // applies to another group, and before the bits, which a change of owner
+  // may clear. A group that cannot be kept (a set-group-ID directory gave its
+  // own, and the user is not in the old one) gets nothing.
   file.SetOwner(old_.owner);
   const bool groupKept = file.SetGroup(old_.group) == B_OK;
   bool copied = false;
@@ -154,8 +144,7 @@ Failure FileReplacement::TakeOver() {
   // without, they are the group's.
   mode_t permissions = old_.permissions;
   if (!groupKept && !copied) permissions &= ~S_IRWXG;
-  // The bits come after the ACL, whose mask they set as the old file's bits
-  // show it.
+  // After the ACL, whose mask they set as the old file's bits show it.
   status_t status = file.SetPermissions(permissions);
   // A volume that keeps no permission bits has none to keep.
   if (status != B_OK && !platform::isUnsupported(status)) return {path_, status};
@@ -163,8 +152,7 @@ Failure FileReplacement::TakeOver() {
 }
 
 Failure FileReplacement::Write(const char* bytes, size_t length) {
-  // A write may put fewer bytes than asked; the rest goes in the next, which
-  // tells why it failed if it does.
+  // The rest of a short write goes in the next, which says why if it fails.
   while (length > 0) {
     ssize_t put = made_.File().Write(bytes, length);
     if (put <= 0) return {path_, put < 0 ? static_cast<status_t>(put) : B_ERROR};
@@ -177,8 +165,8 @@ Failure FileReplacement::Write(const char* bytes, size_t length) {
 status_t FileReplacement::IsStillTheOldFile(bool* still) const {
   *still = true;
   if (!old_.exists) return B_OK;
-  // Haiku's kits find the directory again by its path: one renamed
-  // meanwhile sets no entry (B_ENTRY_NOT_FOUND), as the list would be gone.
+  // Haiku's kits find the directory again by its path: one renamed meanwhile
+  // sets no entry (B_ENTRY_NOT_FOUND), as if the list were gone.
   BEntry entry(&files_.Directory(), leaf_.String());
   struct stat st;
   status_t status = entry.InitCheck();
@@ -190,13 +178,10 @@ status_t FileReplacement::IsStillTheOldFile(bool* still) const {
 Failure FileReplacement::Commit() {
   status_t status = made_.File().Sync();
   made_.File().Unset();
-  // Until the rename the old file is whole and the new file is all there is
-  // to undo.
+  // Until the rename the new file is all there is to undo.
   if (status == B_OK && platform::interrupted()) status = B_INTERRUPTED;
-  // Only the old file is replaced: where something other than a run of this
-  // tool has put another file at the name meanwhile, that file stays, and
-  // the run fails. Where there was no old file, the last rename wins, as
-  // between two runs that each write a list where there was none.
+  // A file something else put at the name meanwhile stays, and the run fails.
+  // Without an old file the last rename wins, as between two runs.
   bool still;
   if (status == B_OK) status = IsStillTheOldFile(&still);
   if (status == B_OK && !still) status = B_BUSY;
@@ -206,11 +191,8 @@ Failure FileReplacement::Commit() {
 }
 
 Failure FileReplacement::Sync() {
-  // The directory's fsync makes the rename last; it stays beside the
-  // volume's sync, which covers it, since on Haiku sync() reports no
-  // failure and only the fsync can. No fsync commits BFS's journal, and on
-  // some file systems none of one file or directory makes all of it last:
-  // the volume's sync does.
+  // The volume's sync covers the directory's fsync, but on Haiku sync()
+  // reports no failure and only the fsync can. No fsync commits BFS's journal.
   status_t status = files_.Directory().Sync();
   if (status == B_OK) status = platform::syncVolume(files_.Directory());
   if (status == B_OK) return {};

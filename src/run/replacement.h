@@ -1,7 +1,6 @@
-// Replacing one file whole. The new file is made beside the old one under a
+// Replacing one file whole: the new file is made beside the old one under a
 // hidden name, written, synced and only then renamed over it, so that a run
-// that fails or is interrupted part way leaves the old file as it was; a
-// replacement dropped before its commit removes its new file.
+// that fails part way leaves the old file as it was.
 #pragma once
 
 #include <Entry.h>
@@ -17,36 +16,28 @@
 
 class FileReplacement {
  public:
-  // Finds the file at path: a symbolic link to a plain file stands for that
-  // file, in its directory, and the link stays. Stats the old file there,
-  // which need not exist but must be a plain file when it does, and locks
-  // it, waiting while another run replaces it (an interrupt ends the wait
-  // with B_INTERRUPTED). Then makes the new file beside it, exclusive, locked
-  // and with no wider bits than the old file has, and clears what killed
-  // runs left there.
+  // A symbolic link to a plain file stands for that file, and stays. Locks the
+  // old file, which must be a plain file if there, waiting while another run
+  // replaces it (B_INTERRUPTED ends the wait); makes the new file beside it,
+  // with no wider bits, and clears what killed runs left.
   Failure Open(const BString& path);
-  // Gives the new file what it takes from the old one: its attributes, its
-  // access ACL (who else may read and write it), its owner and group where
-  // the system allows, and its permission bits.
+  // The old file's attributes, access ACL, owner and group where the system
+  // allows, and permission bits.
   Failure TakeOver();
-  // Appends the length bytes at bytes to the new file.
   Failure Write(const char* bytes, size_t length);
-  // Syncs the new file, makes sure the old file is still the one at the name,
-  // and renames the new file over it. Before the rename, an interrupt stops
-  // it with B_INTERRUPTED.
+  // Syncs the new file and renames it over the old one, if that is still at
+  // the name; before the rename an interrupt stops it with B_INTERRUPTED.
   Failure Commit();
   // Once committed, syncs the directory and the volume, so that the rename
-  // and the new file last through a power cut; a failure names the
-  // directory and the sync.
+  // lasts through a power cut.
   Failure Sync();
 
-  // The path of the file replaced, a link followed, which failures name.
+  // The path failures name, a link followed.
   const BString& Path() const { return path_; }
 
  private:
-  // What the new file takes from the old one, from one stat, and which node
-  // the old file is: the new file replaces that node, never one put at the
-  // name since. The old file stays open, for its attributes.
+  // From one stat. The new file replaces only this node, never one put at the
+  // name since; it stays open for its attributes.
   struct OldFile {
     BFile node;
     bool exists = false;
@@ -57,16 +48,13 @@ class FileReplacement {
     ino_t inode = 0;
   };
 
-  // Where the file lies, a link followed: entry is set to it, unless its
-  // directory cannot be opened.
+  // entry is set to the file, unless its directory cannot be opened.
   status_t Place(const BString& path, BEntry* entry);
-  // Stats the old file; regular is cleared for anything but a plain file.
+  // regular is cleared for anything but a plain file.
   status_t StatOldFile(bool* regular);
-  // Copies every attribute of the old file to the new one; where one of them
-  // fails, failed names it.
+  // Where one attribute fails, failed names it.
   status_t CopyAttributes(BString* failed);
-  // Whether the name still leads to the old file (always, without one):
-  // B_OK and *still set, or the status of a stat that failed.
+  // Always, without an old file; or the status of a stat that failed.
   status_t IsStillTheOldFile(bool* still) const;
 
   BString directory_;  // where the file lies: its directory, its name and its path

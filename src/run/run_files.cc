@@ -12,7 +12,6 @@ namespace {
 
 constexpr char tagStart[] = ".rosterhop-";
 
-// Tries for a tag that no other run holds.
 constexpr int tagTries = 100;
 
 // The length of the tag at name (".rosterhop-", digits, "-", digits), when
@@ -29,16 +28,14 @@ size_t tagAt(const char* name) {
   return *at == '\0' || *at == '-' ? static_cast<size_t>(at - name) : 0;
 }
 
-// Creates leaf in dir exclusively, with maskedBits masked: the Be API takes
-// no mode for a new file.
+// The Be API takes no mode for a new file: the bits are masked instead.
 status_t createExclusive(BFile& file, const BDirectory& dir, const char* leaf, mode_t maskedBits) {
   platform::CreationMask mask(maskedBits);
   return file.SetTo(&dir, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 }
 
-// The bits masked for a file made where its directory would give it more
-// than the mode (a default ACL, another group), until it has what it is to
-// have.
+// Masked where a directory would give a new file more than its mode (a
+// default ACL, another group), until the file has what it is to have.
 constexpr mode_t groupAndOther = S_IRWXG | S_IRWXO;
 
 }  // namespace
@@ -50,8 +47,8 @@ RunFile::~RunFile() {
 status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t maskedBits) {
   path_.SetTo(dirPath.String());
   path_ << "/" << leaf;
-  // Named before the file is made, so that removing it takes no stat on
-  // the way, which could fail where the removal would not.
+  // Named before the file is made, so that removing it takes no stat, which
+  // could fail where the removal would not.
   status_t status = entry_.SetTo(&dir, leaf);
   if (status == B_OK) status = createExclusive(file_, dir, leaf, maskedBits);
   ours_ = status == B_OK;
@@ -60,8 +57,7 @@ status_t RunFile::Make(const BDirectory& dir, const BString& dirPath, const char
 
 status_t RunFile::Lock() {
   // Until its lock is held the file looks like a leftover to another run,
-  // which may lock and remove it first: the name then no longer leads to
-  // the file made here, and that run removes it.
+  // which may lock and remove it first.
   status_t status = lock_.Take(file_);
   if (status == B_NOT_SUPPORTED) return status;
   struct stat atName, made;
@@ -177,8 +173,7 @@ size_t RunFiles::LockLength(const char* name) const {
 }
 
 void RunFiles::ClearLeftovers() {
-  // A directory that could not be listed is named, since what killed runs
-  // left there stays.
+  // Named, since what killed runs left there stays.
   status_t status = forEachEntryName(dir_, [this](const char* name) {
     ClearIfLeftover(name);
     return true;
@@ -199,8 +194,8 @@ void RunFiles::ClearIfLeftover(const char* name) {
   if (entry.GetStat(&st) != B_OK || !S_ISREG(st.st_mode)) return;
   BString path(dirPath_);
   path << "/" << name;
-  // Another name of the file replaced is a new file renamed over it: its
-  // run is gone, and the lock it shares is this run's own.
+  // Another name of the file replaced is a new file renamed over it: its run
+  // is gone, and the lock it shares is this run's own.
   const bool replacedName = replacedKnown_ && st.st_ino == replacedInode_ && st.st_dev == replacedDevice_;
   status_t status = B_OK;
   if (!replacedName) {

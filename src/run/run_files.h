@@ -21,8 +21,8 @@
 
 #include "platform/system.h"
 
-// One file a run makes for itself. Until it is moved into place it is the
-// run's own, and it is removed again when the object goes.
+// One file a run makes for itself: until moved into place it is removed with
+// the object.
 class RunFile {
  public:
   RunFile() = default;
@@ -30,34 +30,24 @@ class RunFile {
   RunFile(const RunFile&) = delete;
   RunFile& operator=(const RunFile&) = delete;
 
-  // Creates the file leaf in the open directory dir, whose path is dirPath,
-  // open for reading and writing, with none of the permission bits in
-  // maskedBits, not even for a moment (they are masked as a umask masks
-  // them). B_OK; B_FILE_EXISTS when anything is at the name; or the status of
-  // what failed, nothing made.
+  // Creates leaf in dir (at dirPath) exclusively, read-write, with none of the
+  // bits in maskedBits, masked as a umask masks them: not even for a moment.
   status_t Make(const BDirectory& dir, const BString& dirPath, const char* leaf, mode_t maskedBits = 0);
-  // Locks the file made, through a descriptor of its own. B_OK;
-  // B_NOT_SUPPORTED when the file system has no locks (the file stays,
-  // unlocked); B_FILE_EXISTS when another run took the file for a leftover
-  // and removed it first (it is then no longer this run's, and another name
-  // may serve); or the status of what failed.
+  // Through a descriptor of its own. B_NOT_SUPPORTED where the file system has
+  // no locks (the file stays, unlocked); B_FILE_EXISTS when another run took
+  // it for a leftover and removed it first, so another name may serve.
   status_t Lock();
 
   BFile& File() { return file_; }
 
-  // Closes the file and renames it to leaf in its own directory in one step,
-  // in place of what is there; once done, the file is no longer the run's
-  // own. Where that fails it stays where it was.
+  // Each closes the file. Moved or kept, it is no longer the run's own; a move
+  // that fails leaves it where it was.
+  // Renames it to leaf in its directory, over what is there, in one step.
   status_t Replace(const char* leaf);
-  // Closes the file and moves it to leaf in dir without replacing anything:
-  // B_FILE_EXISTS when something is there. Once done, the file is no longer
-  // the run's own; where that fails it stays where it was.
+  // Replaces nothing: B_FILE_EXISTS when something is at leaf.
   status_t MoveIn(BDirectory* dir, const char* leaf);
-  // Closes the file and keeps it where it was made: it is whole, and no
-  // longer the run's own.
   void Keep();
-  // Closes the file and removes it; a removal that fails is said on
-  // standard error.
+  // A removal that fails is said on standard error.
   void Remove();
 
  private:
@@ -71,17 +61,13 @@ class RunFile {
 // The files of this run in one directory.
 class RunFiles {
  public:
-  // Opens the directory at dirPath for the run's lock and the hidden files it
-  // covers, and reads what the directory gives a new file, once. Returns the
-  // directory's InitCheck(), or the status of that read.
+  // For the run's lock and the hidden files it covers; reads what the
+  // directory gives a new file, once.
   status_t Open(const BString& dirPath);
-  // Opens the directory of the entry replaced, whose path is dirPath, for
-  // the new file that is to replace it, and reads what it gives a new file.
-  // B_OK or the status of the open or the read.
+  // The directory of the entry replaced, for the new file that replaces it.
   status_t Open(const BEntry& replaced, const BString& dirPath);
   // The hidden files are to be moved into destination: from now on each is
-  // given what a file made there would get. Reads that once; B_OK or the
-  // status of the read.
+  // given what a file made there would get.
   status_t SetDestination(BDirectory& destination);
   // The node of the file to be replaced: a leftover that is another name of
   // it is a new file that was renamed over it (a power cut kept both names),
@@ -91,37 +77,29 @@ class RunFiles {
   BDirectory& Directory() { return dir_; }
   const BDirectory& Directory() const { return dir_; }
 
-  // Makes the run's first file under a tag that no other run holds (the new
-  // file, or the lock), with none of the bits in maskedBits, and locks it; then
-  // clears what killed runs left in the directory. Where the directory gives
-  // its files a default ACL or another group, the file is made with nothing
-  // for group and other, and then, unless the caller masks bits to give them
-  // itself, given what the directory gives. B_OK, also where the file system
-  // has no locks (nothing is then cleared, since a live run's files cannot be
-  // told from a dead one's); or the status of what failed.
+  // Makes and locks the run's first file (the new file, or the lock) under a
+  // tag no other run holds, then clears what killed runs left. Where the
+  // directory gives a default ACL or another group, the file is made with
+  // nothing for group and other, then given that unless the caller masks bits.
+  // B_OK also without locks, though nothing is cleared: a live run's files
+  // cannot then be told from a dead one's.
   status_t Start(RunFile& first, mode_t maskedBits = 0);
-  // Makes the hidden file TAG "-" name, which the run's lock covers: as
-  // RunFile::Make says, without a lock of its own, and as a file made in the
-  // destination would be. Where either directory gives a default ACL or
-  // another group, it is made with nothing for group and other and then
-  // given the destination's: B_NOT_ALLOWED when its group cannot be given.
+  // Makes the hidden file TAG "-" name, covered by the run's lock, as a file
+  // made in the destination would be: B_NOT_ALLOWED when its group cannot be
+  // given.
   status_t Make(RunFile& file, const char* name);
 
  private:
-  // Removes every file of the directory's shape whose run is gone: its lock
-  // can be taken, or, for a hidden file, its run's lock file is gone. A file
-  // that stays although its run is gone, or whose run cannot be judged, is
-  // said on standard error; whatever fails, the run goes on.
+  // Removes each file of the directory's shape whose run is gone: its lock can
+  // be taken, or, for a hidden file, its run's lock file is gone. What cannot
+  // be removed or judged is said on standard error, and the run goes on.
   void ClearLeftovers();
-  // Removes the file name of the directory if it is a leftover whose run is
-  // gone.
   void ClearIfLeftover(const char* name);
-  // Once the directory's open gave opened, reads what it gives a new file:
-  // opened, or the status of the read.
+  // opened is the directory's open, passed on where it failed.
   status_t ReadDefaults(status_t opened);
-  // The length of the tag within a name of this directory's shape: the lock
-  // that judges the file is the name's first that many bytes (for the new
-  // file of a replaced leaf, the whole name). 0 for any other name.
+  // The lock that judges a file of this directory's shape is the first this
+  // many bytes of its name (the whole name of a replaced leaf's new file); 0
+  // for any other name.
   size_t LockLength(const char* name) const;
 
   BDirectory dir_;

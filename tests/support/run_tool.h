@@ -20,9 +20,9 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& root, c
                 const ToolBuild& build = ROSTERHOP_BINARY, const std::vector<std::string>& under = {});
 
 // strace over the tool's run, system calls made to fail or to wait as
-// injection says ("flock:error=ENOLCK", "fsync:delay_enter=20000"): a
-// program to run the tool by, on either build. LeakSanitizer cannot work under a tracer, so a sanitized tool runs
-// without it.
+// injection says ("flock:error=ENOLCK", "fsync:delay_enter=20000"): a program
+// to run the tool by, on either build. LeakSanitizer cannot work under a
+// tracer, so a sanitized tool runs without it.
 std::vector<std::string> straceInjecting(const std::string& injection);
 
 // The output of a run that stopped at once with the usage text.

@@ -18,63 +18,46 @@ class BNode : public BStatable {
   BNode(const BNode&) = delete;
   BNode& operator=(const BNode&) = delete;
 
-  // B_OK exactly when a node is open.
   status_t InitCheck() const;
-  // The stat of the node itself (of a symbolic link, the link's own).
+  // Of a symbolic link, the link's own.
   status_t GetStat(struct stat* st) const override;
 
-  // Opens the node at path relative to dir; a final symbolic link is opened
-  // itself, not followed. An absolute or null path gives B_BAD_VALUE.
-  // Returns InitCheck().
+  // A final symbolic link is opened itself; an absolute or null path gives
+  // B_BAD_VALUE.
   status_t SetTo(const BDirectory* dir, const char* path);
-  // Closes the node; the object may be set again.
   void Unset();
 
-  // Flushes the node's data and metadata to the device (fsync).
-  status_t Sync();
-  // A new descriptor of the open node, for the caller to close; -1 when no
-  // node is open or the host refuses one (errno then says why).
+  status_t Sync();  // fsync(2)
+  // A new descriptor of the open node, for the caller to close; -1 with errno
+  // set when there is none.
   int Dup();
 
-  // Replaces the attribute's value with this type and these bytes, after
-  // offset NUL bytes: the number of bytes written, or a negative status:
-  // B_BAD_VALUE when offset and length reach past 40,960 bytes, B_FILE_ERROR
-  // when no node is open.
+  // Replaces the value, with offset NUL bytes before the data: the bytes
+  // written, or B_BAD_VALUE past 40,960 bytes, or B_FILE_ERROR.
   ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length);
-  // Copies at most length bytes of the attribute's data, from offset on,
-  // into buffer, whatever type the attribute has: the number of bytes
-  // copied, or a negative status with the buffer untouched:
-  // B_ENTRY_NOT_FOUND when there is no such attribute, B_BAD_VALUE for an
-  // offset past the end of its data or for offset and length past 40,960
-  // bytes, the host's ERANGE for data longer than that, B_FILE_ERROR when no
-  // node is open.
+  // Whatever type the attribute has: the bytes copied; or, the buffer left
+  // untouched, B_ENTRY_NOT_FOUND, B_BAD_VALUE for an offset past the data or
+  // past 40,960 bytes, the host's ERANGE for longer data, or B_FILE_ERROR.
   ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer, size_t length) const;
-  // Removes the attribute: B_OK, B_ENTRY_NOT_FOUND when there is no such
-  // attribute, B_FILE_ERROR when no node is open.
+  // B_ENTRY_NOT_FOUND when there is no such attribute.
   status_t RemoveAttr(const char* name);
-  // The attribute's type and data size; B_ENTRY_NOT_FOUND when there is no
-  // such attribute, and the same statuses as ReadAttr for data too long and
-  // when no node is open.
+  // The same failures as ReadAttr's.
   status_t GetAttrInfo(const char* name, struct attr_info* info) const;
-  // Copies the name of the node's next attribute into buffer, which holds
-  // B_ATTR_NAME_LENGTH bytes; B_ENTRY_NOT_FOUND after the last. The names
-  // are listed once, at the first call, and a failure of that listing is
-  // returned: the host's ERANGE when the names, those of other extended
-  // attributes included, take over 10,240 bytes, the host's status where the
-  // volume keeps no attributes. B_FILE_ERROR when no node is open.
+  // Into B_ATTR_NAME_LENGTH bytes; B_ENTRY_NOT_FOUND after the last. The names
+  // are listed at the first call: the host's ERANGE when all its extended
+  // attributes' names take over 10,240 bytes, its status where the volume
+  // keeps none.
   status_t GetNextAttrName(char* buffer);
 
  protected:
-  // Opens path with these open(2) flags: relative to dir when dir is not
-  // null, otherwise as an absolute BeOS path. Returns InitCheck().
+  // Relative to dir, or without one as an absolute BeOS path.
   status_t OpenPath(const BDirectory* dir, const char* path, int flags);
 
   int fd_ = -1;
   status_t status_ = B_NO_INIT;
 
  private:
-  // Closes the descriptor and forgets the attribute names listed; the
-  // destructor calls it too.
+  // Forgets the attribute names listed too.
   void Close();
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
@@ -82,8 +65,7 @@ class BNode : public BStatable {
   // A symbolic link is open as an O_PATH descriptor, through which no
   // attribute can be reached; Linux lets no user attribute onto a link.
   bool link_ = false;
-  // The host's list of extended attribute names, once listed, and the
-  // offset of the next name in it.
+  // The host's extended attribute names once listed, and the next one's offset.
   std::vector<char> attrNames_;
   size_t attrNext_ = 0;
   bool attrsListed_ = false;

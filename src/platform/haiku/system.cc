@@ -21,9 +21,8 @@
 #include "platform/host_calls.h"
 
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-// The umask of Haiku's kits on a Linux host, which their BFile masks the
-// mode of a new file with (DEFFILEMODE & ~__gUmask): the host's umask() never
-// sets it.
+// Haiku's kits on a Linux host mask a new file's mode with their own umask
+// (DEFFILEMODE & ~__gUmask), which the host's umask() never sets.
 extern mode_t __gUmask;
 #endif
 
@@ -42,7 +41,7 @@ CreationMask::~CreationMask() { ::umask(previous_); }
 
 const char* beApi() { return "Haiku's kits, revision " ROSTERHOP_HAIKU_REVISION; }
 
-// The root as our layer reads it: set when not empty.
+// Set when not empty, as our layer reads it.
 const char* conversionRefusal() {
   const char* root = std::getenv("ROSTERHOP_ROOT");
   if (!root || !*root) return nullptr;
@@ -56,9 +55,8 @@ bool isUnsupported(status_t status) { return status == ENOSYS || status == ENOTS
 
 std::string reasonOf(status_t status) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-  // Haiku's kits built for a Linux host keep Haiku's statuses, and their C
-  // library turns one into the host's errno for its strerror (a remapping
-  // that the C++ library's <cstring> undoes for std::strerror).
+  // The kits keep Haiku's statuses on a Linux host; std::strerror would take
+  // them for the host's errno values.
   return _haiku_build_strerror(status);
 #else
   return std::strerror(status);
@@ -72,8 +70,7 @@ std::string reasonOfErrno(int err) { return reasonOf(err != 0 ? host::statusOf(e
 
 status_t volumeHoldsAttributes(const char* beosPath) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-  // Haiku's kits on a Linux host keep attributes as the host's extended
-  // attributes.
+  // The kits keep attributes as the host's extended attributes.
   if (listxattr(beosPath, nullptr, 0) >= 0) return B_OK;
   return errno == ENOTSUP ? B_NOT_SUPPORTED : host::statusOf(errno);
 #else
@@ -84,8 +81,7 @@ status_t volumeHoldsAttributes(const char* beosPath) {
 }
 
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-// Haiku's kits on a Linux host keep files as host files, and a node's Dup
-// is a host descriptor, so the host's flags apply.
+// The kits keep files as host files, and a node's Dup is a host descriptor.
 bool isAppendOnly(BNode& node) {
   int fd = host::dup(node);
   if (fd < 0) return false;
@@ -111,8 +107,7 @@ int syncfs(int fd) {
 #ifdef HAIKU_HOST_PLATFORM_LINUX
   return ::syncfs(fd);
 #else
-  // Haiku has no sync of one volume; its sync() commits every volume's
-  // journal.
+  // Haiku has no sync of one volume; its sync() commits every journal.
   (void)fd;
   sync();
   return 0;
@@ -122,8 +117,7 @@ int syncfs(int fd) {
 void close(int fd) { ::close(fd); }
 
 #ifdef HAIKU_HOST_PLATFORM_LINUX
-// Haiku's kits on a Linux host keep files as host files, so their ACLs are
-// the host's.
+// The kits keep files as host files, with the host's ACLs.
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size) {

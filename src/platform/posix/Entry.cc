@@ -24,19 +24,15 @@ namespace {
 
 constexpr size_t maxNameLength = 255;
 
-// The path of the entry called name in the directory dir.
 std::string pathInDirectory(const std::string& dir, const std::string& name) {
   return (dir == "/" ? "" : dir) + "/" + name;
 }
 
-// Renames the entry from in the directory fromDir to the name to in toDir.
-// Without clobber, RENAME_NOREPLACE has the file system refuse to replace
-// anything in the same step. Where the file system does not support that
-// flag, a hard link is made at the new name, which fails when anything is
-// there, and the old name is unlinked after it. Where it makes no hard
-// links either (or not of a directory), the move is what Haiku's always is:
-// a stat of the new name, which must find nothing, then a plain rename,
-// which replaces whatever appears there in between.
+// Without clobber, RENAME_NOREPLACE replaces nothing in the same step. Where
+// the file system lacks it, a hard link at the new name fails when anything
+// is there, and the old name is unlinked after it. Without hard links (or of
+// a directory), the move is what Haiku's always is: a stat that must find
+// nothing, then a plain rename, which replaces whatever came in between.
 status_t renameEntry(int fromDir, const char* from, int toDir, const char* to, bool clobber) {
   const unsigned flags = clobber ? 0 : RENAME_NOREPLACE;
   if (hostCall(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, flags); }) == 0) return B_OK;
@@ -50,15 +46,14 @@ status_t renameEntry(int fromDir, const char* from, int toDir, const char* to, b
     return hostStatus(HostCall::Rename, from, [&] { return renameat2(fromDir, from, toDir, to, 0); });
   }
   status_t status = hostStatus(HostCall::Unlink, from, [&] { return unlinkat(fromDir, from, 0); });
-  // Not renamed after all: the new name is unlinked again, so that the entry
-  // stays where it was.
+  // Not renamed after all: the entry stays where it was.
   if (status != B_OK) hostCall(HostCall::Unlink, to, [&] { return unlinkat(toDir, to, 0); });
   return status;
 }
 
 bool isDotOrDotDot(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
-// Whether path is one name, to be found in a directory already open.
+// One name, to be found in a directory already open.
 bool isPlainName(const char* path) { return !std::strchr(path, '/') && !isDotOrDotDot(path); }
 
 }  // namespace
@@ -93,9 +88,8 @@ status_t BEntry::Take(EntryPlace* place, bool resolved) {
 
 status_t BEntry::SetTo(const char* path, bool traverse) {
   Unset();
-  // The entry itself need not exist, but the directory it would be in must.
-  // Its directory is opened by path; a final link to follow, "." and ".."
-  // are resolved one name at a time.
+  // The entry need not exist, but its directory must. A final link to follow,
+  // "." and ".." are resolved one name at a time.
   EntryPlace place;
   status_t status = platform::placeOf(path, &place);
   if (status != B_OK) return status_ = status;
@@ -104,14 +98,12 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
     struct stat st;
     status = hostStatus(HostCall::Stat, place.name.c_str(),
                         [&] { return fstatat(place.fd, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); });
-    // An entry with nothing at its path is still an entry.
     if (status != B_OK && status != B_ENTRY_NOT_FOUND) return status_ = status;
     resolve = status == B_OK && S_ISLNK(st.st_mode);
   }
   if (!resolve) return Take(&place, false);
   EntryPlace resolved;
   status = platform::resolveInRoot(path, traverse, &resolved);
-  // A link to nothing leads nowhere.
   if (status == B_OK && resolved.followed && !resolved.exists) status = B_ENTRY_NOT_FOUND;
   if (status != B_OK) return status_ = status;
   return Take(&resolved, true);
@@ -121,8 +113,7 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
   Unset();
   const std::string* prefix = dir ? dir->EntryPrefix() : nullptr;
   if (!prefix || !path || !*path || *path == '/') return status_ = B_BAD_VALUE;
-  // Only a plain name lies in the open directory itself; a longer path, a
-  // link to follow or "." or ".." is resolved as any other path.
+  // Only a plain name lies in the open directory itself.
   if (traverse || !isPlainName(path)) return SetTo((*prefix + "/" + path).c_str(), traverse);
   if (std::strlen(path) > maxNameLength) return status_ = B_NAME_TOO_LONG;
   dirFd_ = dir->fd_;
@@ -172,8 +163,7 @@ status_t BEntry::GetPath(BPath* path) const {
   if (status_ != B_OK) return B_NO_INIT;
   if (!path) return B_BAD_VALUE;
   if (resolved_) return path->SetResult(B_OK, name_ == "." ? dir_ : pathInDirectory(dir_, name_));
-  // The directory's path with every link and ".." on the way resolved, then
-  // the entry's name in it.
+  // The directory's path resolved, then the entry's name in it.
   EntryPlace dir;
   status_t status = platform::resolveInRoot(dir_.c_str(), true, &dir);
   std::string resolved;
@@ -207,16 +197,15 @@ status_t BEntry::Remove() {
   });
 }
 
-// By name in its directory, so that a final symbolic link is changed
-// itself. An entry that is not set gives B_FILE_ERROR, as Haiku's does.
+// By name, so that a final symbolic link is changed itself; an entry not set
+// gives B_FILE_ERROR, as Haiku's does.
 status_t BEntry::ChangeOwner(uid_t owner, gid_t group) {
   if (status_ != B_OK) return B_FILE_ERROR;
   return hostStatus(HostCall::Chown, name_.c_str(),
                     [&] { return fchownat(dirFd_, name_.c_str(), owner, group, AT_SYMLINK_NOFOLLOW); });
 }
 
-// A symbolic link's own bits cannot change on Linux, and the host's
-// failure is returned.
+// Linux changes no symbolic link's own bits: the host's failure is returned.
 status_t BEntry::ChangePermissions(mode_t permissions) {
   if (status_ != B_OK) return B_FILE_ERROR;
   return hostStatus(HostCall::Chmod, name_.c_str(),

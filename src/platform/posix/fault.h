@@ -15,7 +15,7 @@ enum class HostCall {
   Write,        // write(2)
   Fsync,        // fsync(2)
   Stat,         // fstat(2), fstatat(2)
-  ReadLink,     // readlink(2) of /proc/self/fd
+  ReadLink,     // readlinkat(2)
   Rename,       // renameat2(2)
   Link,         // linkat(2)
   Unlink,       // unlinkat(2)
@@ -33,10 +33,9 @@ enum class HostCall {
   Ioctl,        // ioctl(2)
 };
 
-// What a host call works on: a path (a BeOS path, or a name within an open
-// directory), or an open descriptor. A fault can then pick an operation
-// ("the sync of the new list") rather than a position among calls of its
-// kind, which any added call would shift.
+// A BeOS path, a name within an open directory, or a descriptor: a fault can
+// then pick an operation ("the sync of the new list") rather than a position
+// among calls of its kind, which any added call would shift.
 struct HostTarget {
   HostTarget(const char* name) : path(name) {}
   HostTarget(int descriptor) : fd(descriptor) {}
@@ -44,25 +43,22 @@ struct HostTarget {
   int fd = -1;
 };
 
-// Called before each host call: a positive result is the errno with which
-// that call fails instead of being made, shortenCall makes a write write
-// fewer bytes than asked (half of them, at least one), and 0 lets the call
-// go ahead.
+// Called before each host call: a positive errno fails it unmade, shortenCall
+// has a write write half the bytes (at least one), 0 lets it go ahead.
 using FaultHook = int (*)(HostCall call, HostTarget target);
 constexpr int shortenCall = -1;
 
-// Installs hook (null removes it).
+// Null removes it.
 void setFaultHook(FaultHook hook);
 
-// Called before BString takes a block of size bytes for its storage: true
-// makes that allocation fail, as malloc(3) does when memory runs out. A hook
-// of its own, since a run makes far more allocations than host calls.
+// Before BString takes size bytes for its storage: true fails it as malloc(3)
+// fails. A hook of its own, since a run makes far more allocations than calls.
 using AllocationFaultHook = bool (*)(size_t size);
 
-// Installs hook (null removes it).
+// Null removes it.
 void setAllocationFaultHook(AllocationFaultHook hook);
 
-// The name of a host call kind, lower case ("open", "getxattr", ...).
+// Lower case: "open", "getxattr", ...
 const char* hostCallName(HostCall call);
 
 }  // namespace platform

@@ -17,14 +17,12 @@ namespace platform {
 
 namespace {
 
-// The root, as read from the environment and opened for this process.
 struct Root {
   bool read = false;
   std::string dir;  // ROSTERHOP_ROOT; "" for the host's "/"
   int fd = -1;      // open on dir once an open has succeeded
 };
 
-// The root of this process, read from the environment at the first call.
 Root& processRoot() {
   static Root root;
   if (!root.read) {
@@ -37,8 +35,7 @@ Root& processRoot() {
   return root;
 }
 
-// The root's descriptor, opened at the first call that needs it; a failed
-// open is tried again by the next call. -1 with errno set when it fails.
+// A failed open is tried again by the next call.
 int rootDescriptor(Root& root) {
   if (root.fd < 0) {
     const char* dir = root.dir.c_str();
@@ -47,11 +44,9 @@ int rootDescriptor(Root& root) {
   return root.fd;
 }
 
-// How many times in all an open is tried while the kernel returns EAGAIN,
-// as it does when a rename or a mount anywhere on the system races with its
-// resolution of "..". The pause before each new try doubles, from 1 µs: a
-// mount that copies a large tree of mounts keeps the race going for a while,
-// and all the tries take about 30 ms at most.
+// Tries while the kernel returns EAGAIN, as when a rename or mount anywhere
+// races with its resolution of "..". The pause doubles from 1 µs, since a
+// mount that copies a large tree keeps the race going: about 30 ms in all.
 constexpr int resolveTries = 16;
 
 status_t checkPath(const char* beosPath) {
@@ -132,7 +127,7 @@ namespace {
 // Linux's limit on the links one lookup follows.
 constexpr int linkHops = 40;
 
-// The components of path, front first, before those already in names.
+// Puts path's components, front first, before those in names.
 void prependComponents(const std::string& path, std::deque<std::string>* names) {
   std::deque<std::string> ahead;
   for (size_t at = 0; at < path.size();) {
@@ -150,8 +145,7 @@ std::string joined(const std::vector<std::string>& names) {
   return path.empty() ? "/" : path;
 }
 
-// Replaces *fd with the directory at the resolved path names, opened anew
-// within the root: after "..", or a link's absolute target.
+// Opened anew within the root: after "..", or a link's absolute target.
 status_t reopen(const std::vector<std::string>& names, int* fd) {
   if (*fd >= 0) hostCall(HostCall::Close, *fd, [&] { return close(*fd); });
   *fd = openInRoot(joined(names).c_str(), O_PATH | O_DIRECTORY);
@@ -221,8 +215,7 @@ status_t resolveInRoot(const char* beosPath, bool follow, EntryPlace* place) {
     done.push_back(name);
   }
   if (status != B_OK) return status;
-  // A path that ends in the directory itself: the entry is that directory's
-  // name in its parent, or the root's.
+  // A path that ends in a directory names it in its parent, or the root.
   if (!named) {
     place->exists = true;
     place->name = done.empty() ? "." : done.back();

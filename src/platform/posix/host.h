@@ -13,41 +13,32 @@
 
 namespace platform {
 
-// The one translation of a host errno into a status: Haiku's status for it.
-// A call that failed is never a success: errno 0 gives B_ERROR. An errno
-// that Haiku has no status for gives its negative, as Haiku's host kit does.
+// Haiku's status for a host errno: B_ERROR for 0, since a call that failed is
+// never a success; the negative errno where Haiku has none, as its host kit.
 status_t statusFromErrno(int err);
-// The host errno that a status stands for, or 0 when there is none.
+// 0 when the status stands for none.
 int errnoFromStatus(status_t status);
 
-// Set by setFaultHook; null in the tool as shipped.
+// Null in the tool as shipped.
 extern FaultHook faultHook;
-// Set by setAllocationFaultHook; null in the tool as shipped.
 extern AllocationFaultHook allocationFaultHook;
 
-// The BeOS root is the host directory named by ROSTERHOP_ROOT, read once
-// for the process (the host's "/" when unset or empty) and opened once.
-// Every path is resolved within it by the kernel (openat2 with
-// RESOLVE_IN_ROOT, Linux 5.6 and later): a link's absolute target is a BeOS
-// path, ".." goes no higher than the root, and nothing outside it is
-// reached. With the host's "/" as the root, plain openat serves.
+// The BeOS root is the host directory named by ROSTERHOP_ROOT (the host's "/"
+// when unset or empty), read and opened once a process. The kernel resolves
+// every path within it (openat2 with RESOLVE_IN_ROOT, Linux 5.6 and later),
+// so that a link's absolute target is a BeOS path and nothing outside the root
+// is reached; with the host's "/" as the root, plain openat serves.
 
 // A BeOS path given to the calls below is absolute: a null or relative one
-// gives B_BAD_VALUE (EINVAL where errno is set), and "" B_ENTRY_NOT_FOUND
-// (ENOENT).
+// gives B_BAD_VALUE (EINVAL where errno is set), and "" B_ENTRY_NOT_FOUND.
 
-// The host path of a BeOS path, as a user would find it: the root's host
-// path followed by the path.
 status_t hostPath(const char* beosPath, std::string* host);
-// The mode passed to the create of a new file: 0666 less the bits that a
-// CreationMask masks at the moment.
+// 0666 less the bits that CreationMasks mask at the moment.
 mode_t newFileMode();
-// Opens the BeOS path with these open(2) flags (and O_CLOEXEC), a new file
-// with newFileMode() less the umask: the descriptor, or -1 with errno set.
+// With O_CLOEXEC, and a new file's mode newFileMode().
 int openInRoot(const char* beosPath, int flags);
-// Where an entry lies: its directory, open (O_PATH) for the *at calls, that
-// directory's BeOS path ("/" for the root's entries), and the entry's name
-// in it ("." for the root itself).
+// An entry's directory, open (O_PATH) for the *at calls, its BeOS path ("/"
+// for the root's entries), and the entry's name in it ("." for the root).
 struct EntryPlace {
   EntryPlace() = default;
   ~EntryPlace();
@@ -61,28 +52,21 @@ struct EntryPlace {
   bool followed = false;  // whether the name was reached through a link
 };
 
-// Places the entry at beosPath as written, its directory opened by path:
-// final '/'s are not part of the name, and nothing is looked up but the
-// directory. B_OK or the status of the failed open.
+// The entry as written, its directory opened by path: final '/'s are not part
+// of the name, and nothing is looked up but the directory.
 status_t placeOf(const char* beosPath, EntryPlace* place);
-// Resolves beosPath within the root one component at a time, as the kernel
-// resolves one under RESOLVE_IN_ROOT: each name statted in its open
-// directory without following it, a link's target read there and taken in
-// its place (an absolute one from the root), ".." going no higher than the
-// root, and at most 40 links in all (B_LINK_LIMIT). With follow, a final link
-// is followed too. A path that ends in "." or ".." names the directory it
-// leads to. Nothing at the final name is no failure: place->exists says so.
+// One component at a time, as the kernel resolves under RESOLVE_IN_ROOT,
+// with at most 40 links (B_LINK_LIMIT); with follow, a final link too. A path
+// ending in "." or ".." names the directory it leads to. Nothing at the final
+// name is no failure: place->exists says so.
 status_t resolveInRoot(const char* beosPath, bool follow, EntryPlace* place);
 
-// Opens the root itself as every path within it is opened: B_OK, or the
-// status of the failure; B_OK at once with the host's "/" as the root.
+// Opens the root as every path within it is opened.
 status_t probeRoot();
-// Forgets the root, so that the next call reads ROSTERHOP_ROOT again: for
-// tests, which make a root of their own for each case in one process.
+// For tests, which make a root of their own for each case in one process.
 void forgetRoot();
 
-// Runs call(). A call that takes a bool (a write, which can be made shorter)
-// is told whether the fault seam asked for a short write.
+// A call that takes a bool (a write) is told whether the seam shortens it.
 template <typename Call>
 auto invokeHost(Call& call, bool shortened) {
   if constexpr (std::is_invocable_v<Call&, bool>)
@@ -91,9 +75,7 @@ auto invokeHost(Call& call, bool shortened) {
     return call();
 }
 
-// Makes one host call of kind on target unless the fault seam fails it
-// first, in which case the call is not made and the result is -1 with errno
-// set.
+// A call the fault seam fails is not made: -1 with errno set.
 template <typename Call>
 auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(invokeHost(call, false)) {
   int fault = faultHook ? faultHook(kind, target) : 0;
@@ -104,7 +86,7 @@ auto hostCall(HostCall kind, HostTarget target, Call call) -> decltype(invokeHos
   return invokeHost(call, fault == shortenCall);
 }
 
-// The same for a call that only succeeds or fails: B_OK or its status.
+// For a call that only succeeds or fails.
 template <typename Call>
 status_t hostStatus(HostCall kind, HostTarget target, Call call) {
   return hostCall(kind, target, call) < 0 ? statusFromErrno(errno) : B_OK;

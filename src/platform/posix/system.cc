@@ -30,8 +30,7 @@ bool isUnsupported(status_t status) {
   return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-// As Haiku's host kit gives it: strerror of the errno that the status stands
-// for, or of the status itself as a number when it stands for none.
+// As Haiku's host kit gives it: the errno's, or the status's as a number.
 std::string reasonOf(status_t status) {
   int err = errnoFromStatus(status);
   return std::strerror(err != 0 ? err : status);
@@ -59,7 +58,6 @@ status_t volumeHoldsAttributes(const char* beosPath) {
 
 namespace {
 
-// What the CreationMasks alive mask.
 mode_t creationMask = 0;
 
 }  // namespace
