@@ -28,13 +28,13 @@ class BDirectory : public BNode {
   status_t CreateDirectory(const char* path, BDirectory* dir);
 
  private:
-  // Entries and nodes are opened by their names within an open directory.
+  // Entries and nodes are opened by name within an open directory.
   friend class BEntry;
   friend class BNode;
   // The BeOS path before the names of the open directory's entries, without
   // a final '/' ("" for the root); null when no directory is open.
   const std::string* EntryPrefix() const;
-  // Opens the directory that dirFd is open on, whose BeOS path is path.
+  // path is the BeOS path of dirFd's directory.
   status_t OpenWithin(int dirFd, const std::string& path);
   // Keeps path, without its final '/', as the prefix; returns B_OK.
   status_t Listed(const std::string& path);

@@ -9,7 +9,6 @@
 
 class BString {
  public:
-  // Allocates nothing.
   BString();
   // Null gives the empty string.
   BString(const char* string);  // NOLINT: converts like the Be API's own
@@ -24,7 +23,6 @@ class BString {
   BString& operator=(const BString& string);
   BString& operator=(BString&& string) noexcept;
 
-  // Null gives the empty string.
   BString& SetTo(const char* string);
   // Appends the bytes at string up to length of them or the first NUL.
   BString& Append(const char* string, int32 length);
@@ -38,7 +36,6 @@ class BString {
 
   BString& operator<<(const char* string);
   BString& operator<<(const BString& string);
-  // In decimal.
   BString& operator<<(int value);
 
  private:
@@ -50,7 +47,7 @@ class BString {
   bool resize(int32 length);
   void release();
   void setLength(int32 length);
-  // Appends length bytes, NULs included, where there is memory for them.
+  // NULs included; nothing without memory.
   void appendBytes(const char* bytes, int32 length);
 
   char* data_;
