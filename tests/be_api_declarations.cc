@@ -98,7 +98,6 @@ static_assert(std::is_nothrow_move_constructible_v<BString> && std::is_nothrow_m
 static_assert(declared<const char* (BString::*)() const>(&BString::String));
 static_assert(declared<int32 (BString::*)() const>(&BString::Length));
 static_assert(declared<BString& (BString::*)(const char*)>(&BString::SetTo));
-static_assert(declared<BString& (BString::*)(const char*, int32)>(&BString::SetTo));
 static_assert(declared<BString& (BString::*)(const char*, int32)>(&BString::Append));
 static_assert(declared<char* (BString::*)(int32)>(&BString::LockBuffer));
 static_assert(declared<BString& (BString::*)(int32)>(&BString::UnlockBuffer));

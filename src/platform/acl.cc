@@ -1,6 +1,6 @@
-// Access ACLs, copied from one open file to another, and what a directory
-// gives the files made in it: the same on every build, over the host calls
-// that each build makes its own way.
+// Access ACLs copied between open files, and what a directory gives the
+// files made in it: shared by every build, over the host calls each build
+// makes its own way.
 #include <Errors.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -18,9 +18,8 @@ namespace {
 constexpr char accessAcl[] = "system.posix_acl_access";
 constexpr char defaultAcl[] = "system.posix_acl_default";
 
-// An ACL as the system keeps it in an extended attribute: a 4-byte version,
-// then 8 bytes an entry (a 16-bit tag, 16-bit permissions, a 32-bit id),
-// little-endian.
+// The extended attribute's form: a 4-byte version, then 8 bytes an entry (a
+// 16-bit tag, 16-bit permissions, a 32-bit id), little-endian.
 constexpr size_t aclHeader = 4;
 constexpr size_t aclEntry = 8;
 enum AclTag : unsigned { ownerEntry = 0x01, groupEntry = 0x04, maskEntry = 0x10, otherEntry = 0x20 };
@@ -34,7 +33,6 @@ unsigned permissionsAt(const std::string& acl, size_t entry) {
   return static_cast<unsigned char>(acl[aclHeader + entry * aclEntry + 2]) & 07;
 }
 
-// Permissions take the low three bits of the 16-bit field.
 void setPermissionsAt(std::string* acl, size_t entry, unsigned permissions) {
   (*acl)[aclHeader + entry * aclEntry + 2] = static_cast<char>(permissions);
   (*acl)[aclHeader + entry * aclEntry + 3] = 0;
@@ -42,15 +40,14 @@ void setPermissionsAt(std::string* acl, size_t entry, unsigned permissions) {
 
 size_t entriesOf(const std::string& acl) { return (acl.size() - aclHeader) / aclEntry; }
 
-// Whether the system keeps acl as it is: a version and whole entries.
+// A version and whole entries.
 bool wellFormed(const std::string& acl) { return acl.size() >= aclHeader && (acl.size() - aclHeader) % aclEntry == 0; }
 
-// Limits the default ACL acl by a create's mode, as the kernel does for a
-// file created with it: the owner entry, the mask (or the owning group's
-// entry where there is none) and other, each ANDed with the mode's bits for
-// them. Returns the bits that follow; *named is set where an entry beyond
-// owner, group and other remains, which the kernel then keeps as the file's
-// access ACL.
+// Limits the default ACL acl by a create's mode as the kernel does: the
+// owner entry, the mask (or, without one, the owning group's) and other,
+// each ANDed with the mode's bits for them. Returns the bits that follow;
+// *named says whether an entry beyond those three remains, which the kernel
+// keeps as the file's access ACL.
 mode_t limitByMode(std::string* acl, mode_t mode, bool* named) {
   *named = false;
   size_t group = entriesOf(*acl), mask = group;
@@ -84,10 +81,8 @@ mode_t limitByMode(std::string* acl, mode_t mode, bool* named) {
   return bits;
 }
 
-// Whether err means that the volume keeps no ACLs.
 bool keepsNoAcls(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
-// A new descriptor of an open node, closed by the destructor.
 class Descriptor {
  public:
   explicit Descriptor(BNode& node) : fd_(host::dup(node)) {}
@@ -102,9 +97,8 @@ class Descriptor {
   int fd_;
 };
 
-// Reads the ACL name of fd into value: B_OK, B_ENTRY_NOT_FOUND when it has
-// none, B_NOT_SUPPORTED when its volume keeps none, or the status of the
-// failure.
+// B_OK, B_ENTRY_NOT_FOUND when fd has no ACL name, B_NOT_SUPPORTED when its
+// volume keeps none, or the status of the failure.
 status_t readAcl(int fd, const char* name, std::string* value) {
   for (;;) {
     ssize_t size = host::fgetxattr(fd, name, nullptr, 0);
@@ -123,7 +117,7 @@ status_t readAcl(int fd, const char* name, std::string* value) {
   }
 }
 
-// Removes the access ACL of fd, where it has one and its volume keeps them.
+// B_OK also where there is none to remove.
 status_t removeAccessAcl(int fd) {
   if (host::fremovexattr(fd, accessAcl) == 0 || errno == ENODATA || keepsNoAcls(errno)) return B_OK;
   return host::statusOf(errno);
@@ -137,15 +131,14 @@ status_t setAccessAcl(int fd, const std::string& acl) {
 
 status_t copyAccessAcl(BNode& from, BNode& to, bool ownGroup, bool* copied) {
   *copied = false;
-  // Each descriptor is checked as soon as it is made, while errno still
-  // says why it could not be.
+  // Each checked at once, while errno says why it failed.
   Descriptor source(from);
   if (source.fd() < 0) return host::statusOf(errno);
   Descriptor target(to);
   if (target.fd() < 0) return host::statusOf(errno);
   std::string acl;
   status_t status = readAcl(source.fd(), accessAcl, &acl);
-  // The ACL that the directory's default ACL gave the new file is removed.
+  // What the directory's default ACL gave the new file goes.
   if (status == B_ENTRY_NOT_FOUND) return removeAccessAcl(target.fd());
   if (status == B_NOT_SUPPORTED) return B_OK;
   if (status != B_OK) return status;

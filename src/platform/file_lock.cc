@@ -1,5 +1,5 @@
-// File locks, and making a volume durable: the same on every build, over
-// the host calls that each build makes its own way.
+// File locks, and making a volume durable: shared by every build, over the
+// host calls each build makes its own way.
 #include <Node.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -42,9 +42,8 @@ status_t FileLock::TakeOf(BNode& node, int operation, bool wait) {
 }
 
 status_t FileLock::TakeThrough(int fd, int operation, bool wait) {
-  // A wait tries again every few milliseconds rather than blocking, since
-  // a blocking flock would be restarted after a caught interrupt
-  // (SA_RESTART) instead of returning.
+  // Polled, since a blocking flock would be restarted after a caught
+  // interrupt (SA_RESTART) instead of returning.
   const struct timespec pause = {0, 10 * 1000 * 1000};
   while (host::flock(fd, operation | LOCK_NB) < 0) {
     const int err = errno;
@@ -54,9 +53,8 @@ status_t FileLock::TakeThrough(int fd, int operation, bool wait) {
     }
     status_t status = host::statusOf(err);
     if (err == EWOULDBLOCK) status = wait ? B_INTERRUPTED : B_BUSY;
-    // What file systems without locks return: NFS without a lock manager,
-    // some FUSE and network file systems; EINVAL means that only for a
-    // regular file.
+    // File systems without locks (NFS without a lock manager, some FUSE);
+    // EINVAL means that only for a regular file.
     struct stat st;
     if (err == ENOLCK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS ||
         (err == EINVAL && host::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))

@@ -1,6 +1,5 @@
 // Interrupts, with POSIX signals: the same on Linux and on Haiku.
 #include <signal.h>
-#include <unistd.h>
 
 #include "platform/system.h"
 
@@ -12,8 +11,7 @@ constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 volatile sig_atomic_t firstInterrupt = 0;
 
-// The signal handler does only what is safe there: it records the first
-// signal.
+// Only what is async-signal-safe: the first signal is recorded.
 void noteInterrupt(int signal) {
   if (firstInterrupt == 0) firstInterrupt = signal;
 }
@@ -23,15 +21,14 @@ void noteInterrupt(int signal) {
 void catchInterrupts() {
   struct sigaction action = {};
   action.sa_handler = noteInterrupt;
-  // A system call that the signal interrupts is restarted, so that no file
-  // is left half written.
+  // Interrupted system calls are restarted, so that no file is left half
+  // written.
   action.sa_flags = SA_RESTART;
   // One interrupt at a time, so that the first is the one recorded.
   sigemptyset(&action.sa_mask);
   for (int signal : interrupts) sigaddset(&action.sa_mask, signal);
   for (int signal : interrupts) {
-    // Ignored by whoever started the run (nohup, a background job): the
-    // signal is not meant for this run.
+    // Ignored by whoever started the run (nohup): not meant for it.
     struct sigaction before;
     if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);
@@ -52,8 +49,6 @@ void endIfInterrupted() {
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
-  // A signal whose default action is not to end the process (none of these).
-  _exit(128 + signal);
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@ void loadTable(const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
     person& p = addContact();
     p.uin = c.uin;
-    p.name.SetTo(c.name.data(), static_cast<int32_t>(c.name.size()));
+    p.name.Append(c.name.data(), static_cast<int32_t>(c.name.size()));
     p.notify = c.notify;
   }
   closeList();

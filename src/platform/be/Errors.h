@@ -1,17 +1,15 @@
-// Status codes.
+// Status codes: 0 is success, every error negative, with Haiku's values.
 #pragma once
 
 #include <SupportDefs.h>
 
-// Statuses: 0 is success, every error is negative. The values are Haiku's,
-// written as 32-bit two's complement.
 constexpr status_t B_OK = 0;
 constexpr status_t B_ERROR = -1;
 
 constexpr status_t B_GENERAL_ERROR_BASE = static_cast<status_t>(0x80000000);
 constexpr status_t B_OS_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x1000;
 constexpr status_t B_STORAGE_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x6000;
-// Where Haiku numbers the POSIX errors that have no Be status of their own.
+// Where Haiku numbers the POSIX errors without a Be status of their own.
 constexpr status_t B_POSIX_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x7000;
 
 constexpr status_t B_NO_MEMORY = B_GENERAL_ERROR_BASE + 0;
@@ -42,7 +40,7 @@ constexpr status_t B_CROSS_DEVICE_LINK = B_STORAGE_ERROR_BASE + 11;
 constexpr status_t B_LINK_LIMIT = B_STORAGE_ERROR_BASE + 12;
 constexpr status_t B_BUSTED_PIPE = B_STORAGE_ERROR_BASE + 13;
 
-// Haiku's numbers for POSIX errors, under their Be names.
+// POSIX errors under their Be names.
 constexpr status_t B_TOO_MANY_ARGS = B_POSIX_ERROR_BASE + 1;              // E2BIG
 constexpr status_t B_FILE_TOO_LARGE = B_POSIX_ERROR_BASE + 4;             // EFBIG
 constexpr status_t B_DEVICE_NOT_FOUND = B_POSIX_ERROR_BASE + 7;           // ENODEV

@@ -10,9 +10,7 @@ class BEntry;
 class BPath {
  public:
   BPath();
-  // Holds dir, an absolute path, and leaf (a relative path) after it when
-  // given, as they are: nothing is normalized. B_BAD_VALUE for a relative
-  // dir, B_NAME_TOO_LONG for B_PATH_NAME_LENGTH bytes or more.
+  // Holds the absolute path dir as it is; leaf and normalize are not taken.
   BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);
   virtual ~BPath();
   BPath(const BPath&) = delete;
@@ -21,19 +19,15 @@ class BPath {
   // B_OK exactly when a path is held.
   status_t InitCheck() const;
 
-  // The path, or null when none is held.
   const char* Path() const;
-  // What follows its last '/' ("" for the root), or null when none is held.
+  // What follows the last '/'.
   const char* Leaf() const;
-  // Sets path to the directory this path is in; B_ENTRY_NOT_FOUND for the
-  // root.
+  // Sets path to the directory this path is in.
   status_t GetParent(BPath* path) const;
 
  private:
-  // BEntry::GetPath sets the path it gives.
   friend class BEntry;
-  // Sets the path to path when status is B_OK, and to none otherwise, with
-  // status as InitCheck(); returns status.
+  // Holds path when status is B_OK, and none otherwise; returns status.
   status_t SetResult(status_t status, std::string path);
 
   std::string path_;

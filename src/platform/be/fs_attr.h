@@ -5,5 +5,5 @@
 
 typedef struct attr_info {
   uint32 type;
-  off_t size;  // bytes of data, the type bytes not counted
+  off_t size;  // the type bytes not counted
 } attr_info;

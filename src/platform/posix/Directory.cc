@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "platform/posix/host.h"
@@ -14,41 +13,9 @@ using platform::hostCall;
 using platform::HostCall;
 using platform::statusFromErrno;
 
-// Entries are read in batches with getdents64 on the directory's own
-// descriptor, so that a listing needs no second descriptor. The host's
-// records have the layout of dirent records already, so they are copied
-// out unchanged.
+// getdents64 fills the caller's buffer with records of the dirent layout.
 static_assert(offsetof(struct dirent, d_reclen) == offsetof(struct dirent64, d_reclen) &&
               offsetof(struct dirent, d_name) == offsetof(struct dirent64, d_name));
-
-struct BDirectory::Listing {
-  std::string path;  // without a final '/', so "/" is ""
-  alignas(struct dirent64) char batch[32768];
-  size_t next = 0;
-  size_t end = 0;
-
-  // Makes sure a record is at next, reading the host's next batch once the
-  // last one is used up: B_OK, with next == end after the last entry, or
-  // the status of the failed read.
-  status_t Fill(int fd) {
-    if (next < end) return B_OK;
-    next = end = 0;
-    ssize_t got = hostCall(HostCall::ReadDir, fd, [&] { return getdents64(fd, batch, sizeof batch); });
-    // A directory removed meanwhile has no entries left: the C library's
-    // readdir treats ENOENT so, and Haiku's kits on a Linux host read
-    // directories through readdir.
-    if (got < 0 && errno == ENOENT) got = 0;
-    if (got < 0) return statusFromErrno(errno);
-    end = static_cast<size_t>(got);
-    return B_OK;
-  }
-
-  // The record at next and its length.
-  const char* Record(unsigned short* length) const {
-    std::memcpy(length, batch + next + offsetof(struct dirent64, d_reclen), sizeof *length);
-    return batch + next;
-  }
-};
 
 BDirectory::BDirectory() = default;
 
@@ -70,44 +37,30 @@ status_t BDirectory::OpenWithin(int dirFd, const std::string& path) {
 }
 
 status_t BDirectory::Listed(const std::string& path) {
-  if (!listing_) listing_ = std::make_unique<Listing>();
-  listing_->next = listing_->end = 0;
-  listing_->path = path;
-  while (!listing_->path.empty() && listing_->path.back() == '/') listing_->path.pop_back();
+  prefix_ = path;
+  while (!prefix_.empty() && prefix_.back() == '/') prefix_.pop_back();
   return B_OK;
 }
 
-// One host read at most, so that a call never returns entries and hides a
-// failure that came after them.
-int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32 count) {
-  if (!buffer || count < 1) return B_BAD_VALUE;
-  if (!listing_ || fd_ < 0) return B_FILE_ERROR;
-  if (status_t status = listing_->Fill(fd_); status != B_OK) return status;
-  char* out = reinterpret_cast<char*>(buffer);
-  size_t used = 0;
-  int32 copied = 0;
-  for (; copied < count && listing_->next < listing_->end; ++copied) {
-    unsigned short length;
-    const char* record = listing_->Record(&length);
-    if (length > bufferSize - used) {
-      if (copied == 0) return B_BUFFER_OVERFLOW;
-      break;
-    }
-    std::memcpy(out + used, record, length);
-    used += length;
-    listing_->next += length;
-  }
-  return copied;
+// One host read, so that a call never returns entries and hides a failure
+// that came after them.
+int32 BDirectory::GetNextDirents(dirent* buffer, size_t bufferSize, int32) {
+  ssize_t got = hostCall(HostCall::ReadDir, fd_, [&] { return getdents64(fd_, buffer, bufferSize); });
+  // A directory removed meanwhile has ended, as readdir(3) takes it; Haiku's
+  // host kit reads directories through readdir.
+  if (got < 0) return errno == ENOENT ? 0 : statusFromErrno(errno);
+  const char* records = reinterpret_cast<const char*>(buffer);
+  int32 count = 0;
+  for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent*>(records + at)->d_reclen) ++count;
+  return count;
 }
 
-status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
+status_t BDirectory::CreateDirectory(const char* path, BDirectory*) {
   platform::EntryPlace parent;
   status_t status = platform::placeOf(path, &parent);
-  if (status == B_OK)
-    status = platform::hostStatus(HostCall::Mkdir, parent.name.c_str(),
-                                  [&] { return mkdirat(parent.fd, parent.name.c_str(), 0777); });
-  if (status == B_OK && dir) status = dir->SetTo(path);
-  return status;
+  if (status != B_OK) return status;
+  return platform::hostStatus(HostCall::Mkdir, parent.name.c_str(),
+                              [&] { return mkdirat(parent.fd, parent.name.c_str(), 0777); });
 }
 
-const std::string* BDirectory::EntryPrefix() const { return listing_ && fd_ >= 0 ? &listing_->path : nullptr; }
+const std::string* BDirectory::EntryPrefix() const { return fd_ >= 0 ? &prefix_ : nullptr; }

@@ -1,5 +1,5 @@
-// BStatable: what a node or an entry reports from its stat, and changes
-// of its owner and permission bits.
+// What a node or an entry tells from its stat, and changes of its owner
+// and permission bits.
 #include <Statable.h>
 #include <sys/stat.h>
 
@@ -24,10 +24,9 @@ status_t BStatable::SetOwner(uid_t owner) { return ChangeOwner(owner, static_cas
 
 status_t BStatable::SetGroup(gid_t group) { return ChangeOwner(static_cast<uid_t>(-1), group); }
 
-status_t BStatable::SetPermissions(mode_t permissions) { return ChangePermissions(permissions & 07777); }
+status_t BStatable::SetPermissions(mode_t permissions) { return ChangePermissions(permissions); }
 
 status_t BStatable::GetSize(off_t* size) const {
-  if (!size) return B_BAD_VALUE;
   struct stat st;
   status_t status = GetStat(&st);
   if (status == B_OK) *size = st.st_size;

@@ -1,5 +1,4 @@
 #include <String.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,16 +6,6 @@
 #include <charconv>
 
 #include "platform/posix/host.h"
-
-namespace {
-
-// The number of bytes at string before its first NUL, at most max; 0 for a
-// max of 0 or less.
-int32 clampedLength(const char* string, int32 max) {
-  return max <= 0 ? 0 : static_cast<int32>(strnlen(string, static_cast<size_t>(max)));
-}
-
-}  // namespace
 
 BString::BString(const char* string) : data_(nullptr) { SetTo(string); }
 
@@ -28,8 +17,7 @@ BString::~BString() { release(); }
 
 BString& BString::operator=(const BString& string) {
   if (this != &string) {
-    // Haiku's string lets go of its old bytes before it copies: without
-    // memory for the copy the string is left empty.
+    // Haiku's lets go of its old bytes before it copies.
     release();
     appendBytes(string.String(), string.Length());
   }
@@ -45,25 +33,17 @@ BString& BString::operator=(BString&& string) noexcept {
   return *this;
 }
 
-BString& BString::SetTo(const char* string) { return SetTo(string, -1); }
-
-BString& BString::SetTo(const char* string, int32 maxLength) {
-  if (!string) string = "";
-  int32 length = clampedLength(string, maxLength < 0 ? INT32_MAX : maxLength);
-  if (data_ && string >= data_ && string <= data_ + Length()) {
-    // A part of this very string: it only moves to the front.
-    memmove(data_, string, static_cast<size_t>(length));
-    setLength(length);
-  } else if (length == 0) {
-    setLength(0);
-  } else if (resize(length)) {
+BString& BString::SetTo(const char* string) {
+  const int32 length = string ? static_cast<int32>(strlen(string)) : 0;
+  if (length == 0)
+    release();
+  else if (resize(length))
     memcpy(data_, string, static_cast<size_t>(length));
-  }
   return *this;
 }
 
 BString& BString::Append(const char* string, int32 length) {
-  if (string) appendBytes(string, clampedLength(string, length));
+  appendBytes(string, static_cast<int32>(strnlen(string, static_cast<size_t>(length))));
   return *this;
 }
 
@@ -73,20 +53,17 @@ char* BString::LockBuffer(int32 maxLength) {
 }
 
 BString& BString::UnlockBuffer(int32 length) {
-  if (data_) setLength(length > 0 ? (length < Length() ? length : Length()) : static_cast<int32>(strlen(data_)));
+  setLength(length > 0 ? length : static_cast<int32>(strlen(data_)));
   return *this;
 }
 
 BString& BString::operator<<(const char* string) {
-  if (string) appendBytes(string, static_cast<int32>(strlen(string)));
+  appendBytes(string, static_cast<int32>(strlen(string)));
   return *this;
 }
 
 BString& BString::operator<<(const BString& string) {
-  const int32 start = Length();
-  if (string.Length() == 0 || !appendBytes(string.String(), string.Length())) return *this;
-  if (char* nul = static_cast<char*>(memchr(data_ + start, 0, static_cast<size_t>(string.Length()))))
-    memset(nul, 0, static_cast<size_t>(data_ + Length() - nul));
+  appendBytes(string.String(), string.Length());
   return *this;
 }
 
@@ -113,19 +90,11 @@ void BString::release() {
 }
 
 void BString::setLength(int32 length) {
-  if (!data_) return;
   storedLength() = length;
   data_[length] = '\0';
 }
 
-bool BString::appendBytes(const char* bytes, int32 length) {
-  if (length <= 0) return true;
+void BString::appendBytes(const char* bytes, int32 length) {
   const int32 oldLength = Length();
-  if (length > INT32_MAX - oldLength) return false;
-  // The bytes may lie in this string's own block, which realloc may move.
-  const ptrdiff_t inside = data_ && bytes >= data_ && bytes <= data_ + oldLength ? bytes - data_ : -1;
-  if (!resize(oldLength + length)) return false;
-  if (inside >= 0) bytes = data_ + inside;
-  memcpy(data_ + oldLength, bytes, static_cast<size_t>(length));
-  return true;
+  if (length > 0 && resize(oldLength + length)) memcpy(data_ + oldLength, bytes, static_cast<size_t>(length));
 }

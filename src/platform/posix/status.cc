@@ -6,16 +6,14 @@ namespace platform {
 
 namespace {
 
-// Every host errno that Haiku has a status for, as Haiku's host kit maps
-// it, used in both directions: an errno maps to the status of its first
-// row, and a status to the errno of its row.
+// Each errno Haiku's host kit has a status for; an errno maps to its first
+// row's status.
 struct ErrnoStatus {
   int err;
   status_t status;
 };
 
-// Haiku numbers the POSIX errors that have no Be status of their own in a
-// range of their own: the status of the nth.
+// The POSIX errors without a Be status of their own, in Haiku's numbering.
 constexpr status_t posixError(int n) { return B_POSIX_ERROR_BASE + n; }
 
 constexpr ErrnoStatus errnoStatuses[] = {
@@ -76,8 +74,7 @@ constexpr ErrnoStatus errnoStatuses[] = {
     {EPROTOTYPE, posixError(18)},
     {ENOPROTOOPT, posixError(34)},
     {EPROTONOSUPPORT, posixError(19)},
-    // On Linux ENOTSUP and EOPNOTSUPP are one errno, 95. As in Haiku's host
-    // kit, 95 gives ENOTSUP's status, and both statuses give 95 back.
+    // One errno on Linux: as in Haiku's host kit, ENOTSUP's status.
     {ENOTSUP, posixError(56)},
     {EOPNOTSUPP, B_NOT_SUPPORTED},
     {EPFNOSUPPORT, posixError(20)},
@@ -110,8 +107,8 @@ status_t statusFromErrno(int err) {
   if (err == 0) return B_ERROR;
   for (const ErrnoStatus& row : errnoStatuses)
     if (row.err == err) return row.status;
-  // As the kit does: the errno negated, which is no status of Haiku's.
-  return err > 0 ? -err : err;
+  // As the kit does: negated, no status of Haiku's.
+  return -err;
 }
 
 int errnoFromStatus(status_t status) {
