@@ -6,6 +6,7 @@
 
 #include <Statable.h>
 
+#include <string>
 #include <vector>
 
 class BDirectory;
@@ -76,6 +77,8 @@ class BNode : public BStatable {
   // Closes the descriptor and forgets the attribute names listed; the
   // destructor calls it too.
   void Close();
+  // Forgets the value the last GetAttrInfo read: whether it was name's.
+  bool ForgetValue(const char* name = nullptr) const;
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 
@@ -87,4 +90,10 @@ class BNode : public BStatable {
   std::vector<char> attrNames_;
   size_t attrNext_ = 0;
   bool attrsListed_ = false;
+  // On the host GetAttrInfo reads the whole value, as ReadAttr does, so the
+  // value it read serves a ReadAttr of the same attribute right after it;
+  // every other call on the node forgets it.
+  mutable std::string valueName_;
+  mutable std::vector<char> value_;
+  mutable bool valueHeld_ = false;
 };

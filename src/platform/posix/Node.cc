@@ -41,6 +41,7 @@ status_t BNode::InitCheck() const { return status_; }
 
 // A node that is not open returns the status of its open, as Haiku's does.
 status_t BNode::GetStat(struct stat* st) const {
+  ForgetValue();
   if (fd_ < 0) return status_;
   if (!st) return B_BAD_VALUE;
   return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
@@ -78,6 +79,7 @@ status_t BNode::OpenPath(const BDirectory* dir, const char* path, int flags) {
 }
 
 void BNode::Close() {
+  ForgetValue();
   if (fd_ >= 0) {
     // Nothing written through a node is lost when close fails, so no caller
     // needs its result.
@@ -91,11 +93,13 @@ void BNode::Close() {
 
 // A change to a node gives B_FILE_ERROR when none is open, as Haiku's does.
 status_t BNode::Sync() {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
 int BNode::Dup() {
+  ForgetValue();
   if (fd_ < 0) {
     errno = EBADF;
     return -1;
@@ -106,11 +110,13 @@ int BNode::Dup() {
 // Through the descriptor itself, so that a symbolic link's own owner
 // changes.
 status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chown, fd_, [&] { return fchownat(fd_, "", owner, group, AT_EMPTY_PATH); });
 }
 
 status_t BNode::ChangePermissions(mode_t permissions) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chmod, fd_, [&] { return fchmod(fd_, permissions); });
 }
