@@ -59,16 +59,22 @@ class FileLock {
   // The same, waiting while another holds the lock, silently, until an
   // interrupt comes: B_INTERRUPTED then.
   status_t Wait(BNode& node);
+  // Wait's lock, held until the node is closed rather than through a
+  // descriptor of this object's: it takes no descriptor of its own.
+  status_t WaitWhileOpen(BNode& node);
   // A shared lock of the node, which others reading it may hold too,
-  // waiting as Wait does while another holds the exclusive one.
+  // waiting as Wait does while another holds the exclusive one; held until
+  // the node is closed, as WaitWhileOpen's.
   status_t Share(BNode& node);
 
  private:
   // Takes the lock (LOCK_EX or LOCK_SH) through a descriptor of node's own,
-  // or through fd, waiting or not, and keeps that descriptor; closes it
-  // unless it returns B_OK.
+  // waiting or not, and keeps that descriptor.
   status_t TakeOf(BNode& node, int operation, bool wait);
-  status_t TakeThrough(int fd, int operation, bool wait);
+  // Takes it, waiting, through the node's open file, and keeps nothing.
+  status_t HoldWhileOpen(BNode& node, int operation);
+  // Keeps fd when status is B_OK, and closes it otherwise: returns status.
+  status_t Keep(int fd, status_t status);
 
   int fd_ = -1;
 };

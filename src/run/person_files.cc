@@ -111,9 +111,10 @@ Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attr
   if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
   if (opened.st_nlink > 1) return failedAs(B_NOT_ALLOWED, otherNames);
   // Locked while its attributes are written, so that another run writing the
-  // same file waits, and a reader sees it before or after, never between.
+  // same file waits, and a reader sees it before or after, never between;
+  // the lock goes with the file's close.
   platform::FileLock lock;
-  status = lock.Wait(file);
+  status = lock.WaitWhileOpen(file);
   if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
   if (Failure failure = ReadOld(file, attributes, count)) return failure;
   size_t written;

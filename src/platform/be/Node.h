@@ -10,7 +10,11 @@
 #include <vector>
 
 class BDirectory;
+class BNode;
 struct attr_info;
+namespace platform::host {
+int borrow(BNode& node);
+}
 
 class BNode : public BStatable {
  public:
@@ -66,6 +70,8 @@ class BNode : public BStatable {
   status_t GetNextAttrName(char* buffer);
 
  protected:
+  friend int platform::host::borrow(BNode& node);
+
   // Opens path with these open(2) flags: relative to dir when dir is not
   // null, otherwise as an absolute BeOS path. Returns InitCheck().
   status_t OpenPath(const BDirectory* dir, const char* path, int flags);

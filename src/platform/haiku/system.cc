@@ -121,6 +121,10 @@ int syncfs(int fd) {
 
 void close(int fd) { ::close(fd); }
 
+int borrow(BNode& node) { return dup(node); }
+
+void giveBack(int fd) { ::close(fd); }
+
 #ifdef HAIKU_HOST_PLATFORM_LINUX
 // Haiku's kits on a Linux host keep files as host files, so their ACLs are
 // the host's.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/posix/host.h"
 
 using platform::hostCall;
@@ -106,6 +107,16 @@ int BNode::Dup() {
   }
   return hostCall(HostCall::Dup, fd_, [&] { return dup(fd_); });
 }
+
+// The node's own descriptor: a lock taken through it is the node's open
+// file's, as one through a Dup would be, and costs no dup and close.
+int platform::host::borrow(BNode& node) {
+  node.ForgetValue();
+  if (node.fd_ < 0) errno = EBADF;
+  return node.fd_;
+}
+
+void platform::host::giveBack(int) {}
 
 // Through the descriptor itself, so that a symbolic link's own owner
 // changes.
