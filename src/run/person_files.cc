@@ -209,7 +209,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const PersonAttribute* attr
   status_t status = made.Make(contacts_, contactsPath_, leaf);
   // Locked at once, so that a reader waits for its attributes; a file
   // system without locks has it written all the same.
-  if (status == B_OK) status = lock.Wait(made.File());
+  if (status == B_OK) status = lock.WaitWhileOpen(made.File());
   if (status == B_NOT_SUPPORTED) status = B_OK;
   if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   if (status == B_OK) made.Keep();
