@@ -83,7 +83,8 @@ class BNode : public BStatable {
   // Closes the descriptor and forgets the attribute names listed; the
   // destructor calls it too.
   void Close();
-  // Forgets the value the last GetAttrInfo read: whether it was name's.
+  // Forgets the value the last GetAttrInfo read, whose bytes stay until the
+  // next one: whether it was name's.
   bool ForgetValue(const char* name = nullptr) const;
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
