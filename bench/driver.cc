@@ -46,7 +46,7 @@ const char floorWork[] =
     "listing and, per person file, one open, one shared lock, two attribute reads and one close; "
     "it writes a Gim-ICQ list with one stat of the old list and one listing of its attributes, where it is "
     "there, one write of the whole new text, one sync of the new file and one rename, and an "
-    "ICBM list with, per person file, one open, where it is there one lock and four reads of the "
+    "ICBM list with, per person file, one open, where it is there one stat, one lock and four reads of the "
     "old values, four attribute writes in the tool's order and one close; a person file that is not there yet is made "
     "so under a hidden name beside the "
     "contacts directory and moved in with one rename that replaces nothing, after one failed "

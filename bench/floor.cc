@@ -14,13 +14,14 @@
 // new file, one sync of that file and one rename over the old one. An ICBM
 // target gets its settings and contacts directories made where they are
 // missing and opened, then, per person file that is there, one open, one
-// lock, four reads of the old values, four attribute writes in the tool's
-// order and one close, and per one that is not, the writes made under a
-// hidden name beside the contacts directory and one move that replaces
-// nothing, the least a file needs to appear whole or not at all. In a
-// contacts directory that was there, a name is tried first. Either target's
-// volume is then synced whole with one syncfs, as the tool makes its "Done"
-// durable. Nothing else: no output, no checks beyond the calls' own results.
+// stat to check that it is a plain file with no other name, one lock, four
+// reads of the old values, four attribute writes in the tool's order and one
+// close, and per one that is not, the writes made under a hidden name beside
+// the contacts directory and one move that replaces nothing, the least a
+// file needs to appear whole or not at all. In a contacts directory that was
+// there, a name is tried first. Either target's volume is then synced whole
+// with one syncfs, as the tool makes its "Done" durable. Nothing else: no
+// output, no other checks beyond the calls' own results.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -105,11 +106,14 @@ bool readOldValues(int fd) {
 bool writePerson(int settingsFd, int dirFd, bool fresh, const char* uin, const char* nickname, size_t length,
                  bool alert) {
   if (!fresh) {
-    // Locked while its attributes are read and written, as the tool locks
-    // it, so that two runs at once never mix a contact.
+    // Checked to be a plain file with no other name, as the tool checks it,
+    // then locked while its attributes are read and written, as the tool
+    // locks it, so that two runs at once never mix a contact.
     int fd = openat(dirFd, uin, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
     if (fd >= 0)
-      return flock(fd, LOCK_EX) == 0 && readOldValues(fd) && bench::writeAttrsAndClose(fd, nickname, length, alert);
+      return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && flock(fd, LOCK_EX) == 0 &&
+             readOldValues(fd) && bench::writeAttrsAndClose(fd, nickname, length, alert);
     if (errno != ENOENT) return false;
   }
   static const char hidden[] = ".floor-new";

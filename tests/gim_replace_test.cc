@@ -391,7 +391,7 @@ TEST(GimReplaceTest, AttributesThatCannotBeCopiedStopTheWrite) {
     std::string reason;    // none: the list is written
   } rows[] = {
       {"the listing fails", typeOnly, "", "flistxattr:error=EIO", "Input/output error"},
-      {"a value cannot be read", typeOnly, "getxattr@user-2:2:5", "", "attribute BEOS:TYPE: Input/output error"},
+      {"a value cannot be read", typeOnly, "getxattr@user-2:1:5", "", "attribute BEOS:TYPE: Input/output error"},
       {"a value cannot be written", typeOnly, "setxattr:1", "", "attribute BEOS:TYPE: No space left on device"},
       // Shorter than a type code: no attribute at all to our layer, one that
       // fails to Haiku's kits, which say so on a line of their own.

@@ -88,8 +88,8 @@ TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
 // A contact whose details cannot be read would come out nameless and
 // silent and replace what the target knew of it: the run stops first.
 // A person file is read under a shared lock; one that cannot be locked (on
-// a volume without locks, or with a descriptor the system refuses) is read
-// as it is, as a link is.
+// a volume without locks, or where the system refuses the lock) is read as
+// it is, as a link is.
 TEST(IcbmReaderTest, PersonFileThatCannotBeLockedIsReadAsItIs) {
   const struct {
     const char* fault;
@@ -97,7 +97,6 @@ TEST(IcbmReaderTest, PersonFileThatCannotBeLockedIsReadAsItIs) {
   } rows[] = {
       {"flock@5:1:37", "fired flock 5\n"},  // ENOLCK: no locks there
       {"flock@5:1:5", "fired flock 5\n"},
-      {"dup@5:1:24", "fired dup 5\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fault);

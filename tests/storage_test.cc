@@ -321,6 +321,59 @@ TEST_F(Storage, ValuesOfEveryLengthAreReadWhole) {
   }
 }
 
+// GetAttrInfo reads the whole value, and a ReadAttr of the same attribute
+// right after it takes that value rather than reading it again; any call on
+// the node between them, or an earlier such ReadAttr, makes it read afresh.
+// The host's value changes after GetAttrInfo, so a stale read shows.
+TEST_F(Storage, AValueReadForItsInfoServesOnlyTheReadRightAfter) {
+  const std::string path = "/boot/home/person";
+  root.writeFile(path, "");
+  BFile node(path.c_str(), B_READ_WRITE);
+  char name[B_ATTR_NAME_LENGTH];
+  struct stat st;
+  struct Row {
+    const char* name;
+    std::function<void()> between;
+    std::string read;  // what ReadAttr("nick") then gives, "<missing>" for none
+  } rows[] = {
+      {"nothing", [] {}, "old"},
+      {"the read itself", [&] { node.ReadAttr("nick", 0, 0, name, sizeof name); }, "new"},
+      {"its write", [&] { node.WriteAttr("nick", B_STRING_TYPE, 0, "mine", 4); }, "mine"},
+      {"its removal", [&] { node.RemoveAttr("nick"); }, "<missing>"},
+      {"another's write", [&] { node.WriteAttr("other", B_STRING_TYPE, 0, "x", 1); }, "new"},
+      {"another's read", [&] { node.ReadAttr("other", 0, 0, name, sizeof name); }, "new"},
+      {"another's info",
+       [&] {
+         attr_info other;
+         node.GetAttrInfo("other", &other);
+       },
+       "new"},
+      {"a listing", [&] { node.GetNextAttrName(name); }, "new"},
+      {"a stat", [&] { node.GetStat(&st); }, "new"},
+      {"a sync", [&] { node.Sync(); }, "new"},
+      {"the node opened again", [&] { node.SetTo(path.c_str(), B_READ_WRITE); }, "new"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeRaw(path, "nick", typed(B_STRING_TYPE, "old"));
+    writeRaw(path, "other", typed(B_STRING_TYPE, "o"));
+    attr_info info{};
+    ASSERT_EQ(node.GetAttrInfo("nick", &info), B_OK);
+    EXPECT_EQ(info.size, 3);
+    writeRaw(path, "nick", typed(B_STRING_TYPE, "new"));
+    row.between();
+    char back[8] = {};
+    ssize_t got = node.ReadAttr("nick", 0, 0, back, sizeof back);
+    EXPECT_EQ(got < 0 ? "<missing>" : std::string(back, static_cast<size_t>(got)), row.read);
+  }
+  // Nor is one attribute's value served for another's.
+  attr_info info{};
+  ASSERT_EQ(node.GetAttrInfo("nick", &info), B_OK);
+  char back[8] = {};
+  EXPECT_EQ(node.ReadAttr("other", 0, 0, back, sizeof back), 1);
+  EXPECT_STREQ(back, "o");
+}
+
 TEST_F(Storage, CreateEraseModeCreatesOrEmptiesAndKeepsAttributes) {
   mode_t old = umask(027);
   {

@@ -19,29 +19,11 @@ int host::dup(BNode& node) {
   return fd;
 }
 
-FileLock::~FileLock() {
-  if (fd_ >= 0) host::close(fd_);
-}
+namespace {
 
-status_t FileLock::Take(const char* beosPath) {
-  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd, LOCK_EX, false);
-}
-
-status_t FileLock::Take(BNode& node) { return TakeOf(node, LOCK_EX, false); }
-
-status_t FileLock::Wait(BNode& node) { return TakeOf(node, LOCK_EX, true); }
-
-status_t FileLock::Share(BNode& node) { return TakeOf(node, LOCK_SH, true); }
-
-status_t FileLock::TakeOf(BNode& node, int operation, bool wait) {
-  int fd = host::dup(node);
-  if (fd < 0) return host::statusOf(errno);
-  return TakeThrough(fd, operation, wait);
-}
-
-status_t FileLock::TakeThrough(int fd, int operation, bool wait) {
+// Takes the lock (LOCK_EX or LOCK_SH) through fd, waiting or not; fd stays
+// open either way.
+status_t lockThrough(int fd, int operation, bool wait) {
   // Polled, since a blocking flock would be restarted after a caught
   // interrupt (SA_RESTART) instead of returning.
   const struct timespec pause = {0, 10 * 1000 * 1000};
@@ -59,6 +41,49 @@ status_t FileLock::TakeThrough(int fd, int operation, bool wait) {
     if (err == ENOLCK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS ||
         (err == EINVAL && host::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))
       status = B_NOT_SUPPORTED;
+    return status;
+  }
+  return B_OK;
+}
+
+}  // namespace
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) host::close(fd_);
+}
+
+status_t FileLock::Take(const char* beosPath) {
+  int fd = host::open(beosPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return host::statusOf(errno);
+  return Keep(fd, lockThrough(fd, LOCK_EX, false));
+}
+
+status_t FileLock::Take(BNode& node) { return TakeOf(node, LOCK_EX, false); }
+
+status_t FileLock::Wait(BNode& node) { return TakeOf(node, LOCK_EX, true); }
+
+status_t FileLock::WaitWhileOpen(BNode& node) { return HoldWhileOpen(node, LOCK_EX); }
+
+status_t FileLock::Share(BNode& node) { return HoldWhileOpen(node, LOCK_SH); }
+
+status_t FileLock::TakeOf(BNode& node, int operation, bool wait) {
+  int fd = host::dup(node);
+  if (fd < 0) return host::statusOf(errno);
+  return Keep(fd, lockThrough(fd, operation, wait));
+}
+
+// A lock is the open file's, so the node's own descriptor holds it until
+// the node's close.
+status_t FileLock::HoldWhileOpen(BNode& node, int operation) {
+  int fd = host::borrow(node);
+  if (fd < 0) return host::statusOf(errno);
+  status_t status = lockThrough(fd, operation, true);
+  host::giveBack(fd);
+  return status;
+}
+
+status_t FileLock::Keep(int fd, status_t status) {
+  if (status != B_OK) {
     host::close(fd);
     return status;
   }

@@ -35,6 +35,11 @@ gid_t groupOfNewFile(const struct stat& directory);
 
 // BNode::Dup, for the caller to close.
 int dup(BNode& node);
+// A descriptor of the node's open file while the node stays open, handed
+// back with giveBack: the node's own on our layer, a Dup on Haiku's kits,
+// which lend theirs to no one. -1 with errno set when there is none.
+int borrow(BNode& node);
+void giveBack(int fd);
 
 // The status of errno err, never B_OK.
 status_t statusOf(int err);

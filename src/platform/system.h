@@ -48,13 +48,20 @@ class FileLock {
   status_t Take(BNode& node);
   // Waits while another holds it, until an interrupt: B_INTERRUPTED then.
   status_t Wait(BNode& node);
-  // Shared, waiting as Wait does while another holds the exclusive one.
+  // Wait's lock, held until the node is closed: it takes no descriptor of
+  // its own.
+  status_t WaitWhileOpen(BNode& node);
+  // Shared, waiting as Wait does while another holds the exclusive one;
+  // held until the node is closed.
   status_t Share(BNode& node);
 
  private:
   // operation is LOCK_EX or LOCK_SH; the descriptor is kept only on B_OK.
   status_t TakeOf(BNode& node, int operation, bool wait);
-  status_t TakeThrough(int fd, int operation, bool wait);
+  // Takes it, waiting, through the node's open file, and keeps nothing.
+  status_t HoldWhileOpen(BNode& node, int operation);
+  // Keeps fd when status is B_OK, and closes it otherwise: returns status.
+  status_t Keep(int fd, status_t status);
 
   int fd_ = -1;
 };

@@ -105,9 +105,9 @@ Failure PersonFiles::WriteExisting(const char* leaf, const PersonAttribute* attr
   if (!S_ISREG(opened.st_mode)) return failedAs(B_FILE_EXISTS, notRegular);
   if (opened.st_nlink > 1) return failedAs(B_NOT_ALLOWED, otherNames);
   // So that another run writing the file waits, and a reader sees it before
-  // or after, never between.
+  // or after, never between; the lock goes with the file's close.
   platform::FileLock lock;
-  status = lock.Wait(file);
+  status = lock.WaitWhileOpen(file);
   if (status != B_OK && status != B_NOT_SUPPORTED) return {{}, status};
   if (Failure failure = ReadOld(file, attributes, count)) return failure;
   size_t written;
@@ -200,7 +200,7 @@ status_t PersonFiles::WriteInPlace(const char* leaf, const PersonAttribute* attr
   platform::FileLock lock;
   status_t status = made.Make(contacts_, contactsPath_, leaf);
   // At once, so that a reader waits for its attributes.
-  if (status == B_OK) status = lock.Wait(made.File());
+  if (status == B_OK) status = lock.WaitWhileOpen(made.File());
   if (status == B_NOT_SUPPORTED) status = B_OK;
   if (status == B_OK) status = writeAttributes(made.File(), attributes, count);
   if (status == B_OK) made.Keep();

@@ -6,10 +6,15 @@
 
 #include <Statable.h>
 
+#include <string>
 #include <vector>
 
 class BDirectory;
+class BNode;
 struct attr_info;
+namespace platform::host {
+int borrow(BNode& node);
+}
 
 class BNode : public BStatable {
  public:
@@ -50,6 +55,8 @@ class BNode : public BStatable {
   status_t GetNextAttrName(char* buffer);
 
  protected:
+  friend int platform::host::borrow(BNode& node);
+
   // Relative to dir, or without one as an absolute BeOS path.
   status_t OpenPath(const BDirectory* dir, const char* path, int flags);
 
@@ -59,6 +66,9 @@ class BNode : public BStatable {
  private:
   // Forgets the attribute names listed too.
   void Close();
+  // Forgets the value the last GetAttrInfo read, whose bytes stay until the
+  // next one: whether it was name's.
+  bool ForgetValue(const char* name = nullptr) const;
   status_t ChangeOwner(uid_t owner, gid_t group) override;
   status_t ChangePermissions(mode_t permissions) override;
 
@@ -69,4 +79,10 @@ class BNode : public BStatable {
   std::vector<char> attrNames_;
   size_t attrNext_ = 0;
   bool attrsListed_ = false;
+  // On the host GetAttrInfo reads the whole value, as ReadAttr does, so the
+  // value it read serves a ReadAttr of the same attribute right after it;
+  // every other call on the node forgets it.
+  mutable std::string valueName_;
+  mutable std::vector<char> value_;
+  mutable bool valueHeld_ = false;
 };

@@ -116,6 +116,10 @@ int syncfs(int fd) {
 
 void close(int fd) { ::close(fd); }
 
+int borrow(BNode& node) { return dup(node); }
+
+void giveBack(int fd) { ::close(fd); }
+
 #ifdef HAIKU_HOST_PLATFORM_LINUX
 // The kits keep files as host files, with the host's ACLs.
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/posix/host.h"
 
 using platform::hostCall;
@@ -41,6 +42,7 @@ status_t BNode::InitCheck() const { return status_; }
 
 // A node that is not open returns the status of its open, as Haiku's does.
 status_t BNode::GetStat(struct stat* st) const {
+  ForgetValue();
   if (fd_ < 0) return status_;
   if (!st) return B_BAD_VALUE;
   return hostStatus(HostCall::Stat, fd_, [&] { return fstat(fd_, st); });
@@ -78,6 +80,7 @@ status_t BNode::OpenPath(const BDirectory* dir, const char* path, int flags) {
 }
 
 void BNode::Close() {
+  ForgetValue();
   if (fd_ >= 0) {
     // Nothing written through a node is lost when close fails, so no caller
     // needs its result.
@@ -91,11 +94,13 @@ void BNode::Close() {
 
 // A change to a node gives B_FILE_ERROR when none is open, as Haiku's does.
 status_t BNode::Sync() {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Fsync, fd_, [&] { return fsync(fd_); });
 }
 
 int BNode::Dup() {
+  ForgetValue();
   if (fd_ < 0) {
     errno = EBADF;
     return -1;
@@ -103,14 +108,26 @@ int BNode::Dup() {
   return hostCall(HostCall::Dup, fd_, [&] { return dup(fd_); });
 }
 
+// The node's own descriptor: a lock taken through it is the node's open
+// file's, as one through a Dup would be, and costs no dup and close.
+int platform::host::borrow(BNode& node) {
+  node.ForgetValue();
+  if (node.fd_ < 0) errno = EBADF;
+  return node.fd_;
+}
+
+void platform::host::giveBack(int) {}
+
 // Through the descriptor itself, so that a symbolic link's own owner
 // changes.
 status_t BNode::ChangeOwner(uid_t owner, gid_t group) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chown, fd_, [&] { return fchownat(fd_, "", owner, group, AT_EMPTY_PATH); });
 }
 
 status_t BNode::ChangePermissions(mode_t permissions) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   return hostStatus(HostCall::Chmod, fd_, [&] { return fchmod(fd_, permissions); });
 }

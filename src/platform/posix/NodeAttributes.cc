@@ -126,12 +126,17 @@ bool beosAttributeName(const char* xattr, char* name) {
 // read that would reach past the most an attribute holds, whatever the
 // attribute's size.
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer, size_t length) const {
+  const bool held = ForgetValue(name);
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !buffer || offset < 0 || length > maxDataBytes || static_cast<uint64_t>(offset) > maxDataBytes - length)
     return B_BAD_VALUE;
   XattrValue value;
-  status_t status = readXattrValue(fd_, link_, name, &value);
-  if (status != B_OK) return status;
+  if (held) {
+    value.bytes = value_.data();
+    value.size = value_.size();
+  } else if (status_t status = readXattrValue(fd_, link_, name, &value); status != B_OK) {
+    return status;
+  }
   size_t dataSize = value.size - typeBytes;
   if (static_cast<uint64_t>(offset) > dataSize) return B_BAD_VALUE;
   size_t count = std::min(length, dataSize - static_cast<size_t>(offset));
@@ -140,6 +145,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer, size_t length) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !buffer || offset < 0 || length > maxDataBytes || static_cast<uint64_t>(offset) > maxDataBytes - length)
     return B_BAD_VALUE;
@@ -165,6 +171,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
 }
 
 status_t BNode::RemoveAttr(const char* name) {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name) return B_BAD_VALUE;
   if (link_) return B_ENTRY_NOT_FOUND;
@@ -175,6 +182,7 @@ status_t BNode::RemoveAttr(const char* name) {
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
+  ForgetValue();
   if (fd_ < 0) return B_FILE_ERROR;
   if (!name || !info) return B_BAD_VALUE;
   XattrValue value;
@@ -182,7 +190,16 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   if (status != B_OK) return status;
   std::memcpy(&info->type, value.bytes, typeBytes);
   info->size = static_cast<off_t>(value.size - typeBytes);
+  valueName_ = name;
+  value_.assign(value.bytes, value.bytes + value.size);
+  valueHeld_ = true;
   return B_OK;
+}
+
+bool BNode::ForgetValue(const char* name) const {
+  const bool held = valueHeld_ && name && valueName_ == name;
+  valueHeld_ = false;
+  return held;
 }
 
 // The host's list of names is read at the first call, as Haiku's host kit
@@ -190,6 +207,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
 // list longer than the kit reads); an attribute with an empty name is an
 // error, as there.
 status_t BNode::GetNextAttrName(char* buffer) {
+  ForgetValue();
   if (!buffer) return B_BAD_VALUE;
   if (fd_ < 0) return B_FILE_ERROR;
   if (!attrsListed_) {
