@@ -46,8 +46,10 @@ static std::string quoted(const char* word) {
   return text + "\"";
 }
 
+static void sayOnStandardError(const std::string& what) { std::fprintf(stderr, "rosterhop: %s\n", what.c_str()); }
+
 static int usageError(const std::string& why) {
-  std::fprintf(stderr, "rosterhop: %s\n", why.c_str());
+  sayOnStandardError(why);
   displayHelp();
   return EXIT_FAILURE;
 }
@@ -86,7 +88,7 @@ static int run(int argc, char** argv) {
     return usageError(notAForm(argv[2]));
   }
   if (const char* refusal = platform::conversionRefusal()) {
-    std::fprintf(stderr, "rosterhop: %s\n", refusal);
+    sayOnStandardError(refusal);
     return EXIT_FAILURE;
   }
   const Outcome read = reader(fuin);
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
   const bool flushed = std::fflush(stdout) == 0;
   const int err = errno;
   if (!platform::interrupted() && (!flushed || std::ferror(stdout))) {
-    std::fprintf(stderr, "rosterhop: standard output: %s\n", platform::reasonOfErrno(flushed ? 0 : err).c_str());
+    sayOnStandardError("standard output: " + platform::reasonOfErrno(flushed ? 0 : err));
     status = EXIT_FAILURE;
   }
   platform::endIfInterrupted();

@@ -1,6 +1,6 @@
 // Access ACLs copied between open files, and what a directory gives the
-// files made in it: shared by every build, over the host calls each build
-// makes its own way.
+// files made in it or lets out of it: shared by every build, over the host
+// calls each build makes its own way.
 #include <Errors.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -128,6 +128,18 @@ status_t setAccessAcl(int fd, const std::string& acl) {
 }
 
 }  // namespace
+
+// umask(2) cannot read the mask without setting it.
+mode_t host::umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+bool isAppendOnly(BNode& node) {
+  Descriptor dir(node);
+  return dir.fd() >= 0 && host::isAppendOnly(dir.fd());
+}
 
 status_t copyAccessAcl(BNode& from, BNode& to, bool ownGroup, bool* copied) {
   *copied = false;

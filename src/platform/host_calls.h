@@ -32,6 +32,9 @@ int fchmod(int fd, mode_t mode);
 mode_t createMode();
 mode_t umask();
 gid_t groupOfNewFile(const struct stat& directory);
+// Whether the directory open on fd has FS_APPEND_FL set; false where that
+// cannot be asked.
+bool isAppendOnly(int fd);
 
 // BNode::Dup, for the caller to close.
 int dup(BNode& node);

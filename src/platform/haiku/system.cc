@@ -80,21 +80,6 @@ status_t volumeHoldsAttributes(const char* beosPath) {
 #endif
 }
 
-#ifdef HAIKU_HOST_PLATFORM_LINUX
-// The kits keep files as host files, and a node's Dup is a host descriptor.
-bool isAppendOnly(BNode& node) {
-  int fd = host::dup(node);
-  if (fd < 0) return false;
-  int flags = 0;
-  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
-  host::close(fd);
-  return appendOnly;
-}
-#else
-// Haiku has no append-only directories.
-bool isAppendOnly(BNode&) { return false; }
-#endif
-
 namespace host {
 
 int open(const char* beosPath, int flags) { return ::open(beosPath, flags); }
@@ -151,11 +136,16 @@ int fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group)
 
 int fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
-mode_t umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+#ifdef HAIKU_HOST_PLATFORM_LINUX
+// The kits keep files as host files, and a node's Dup is a host descriptor.
+bool isAppendOnly(int fd) {
+  int flags = 0;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
 }
+#else
+// Haiku has no append-only directories.
+bool isAppendOnly(int) { return false; }
+#endif
 
 #ifdef HAIKU_HOST_PLATFORM_LINUX
 mode_t createMode() { return DEFFILEMODE & ~__gUmask; }

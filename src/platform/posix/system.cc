@@ -68,16 +68,6 @@ CreationMask::CreationMask(mode_t masked) : previous_(creationMask) { creationMa
 
 CreationMask::~CreationMask() { creationMask = previous_; }
 
-bool isAppendOnly(BNode& node) {
-  int fd = host::dup(node);
-  if (fd < 0) return false;
-  int flags = 0;
-  const bool appendOnly =
-      hostCall(HostCall::Ioctl, fd, [&] { return ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0 && (flags & FS_APPEND_FL);
-  host::close(fd);
-  return appendOnly;
-}
-
 namespace host {
 
 int open(const char* beosPath, int flags) { return openInRoot(beosPath, flags); }
@@ -122,11 +112,10 @@ int fchmod(int fd, mode_t mode) {
 
 mode_t createMode() { return 0666; }
 
-// umask(2) cannot read the mask without setting it.
-mode_t umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+bool isAppendOnly(int fd) {
+  int flags = 0;
+  return hostCall(HostCall::Ioctl, fd, [&] { return ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0 &&
+         (flags & FS_APPEND_FL);
 }
 
 gid_t groupOfNewFile(const struct stat& directory) {
