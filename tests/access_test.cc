@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::string accessAcl = "system.posix_acl_access";
-
 // Groups that no test user is in.
 constexpr gid_t oldGroup = 54321;
 constexpr gid_t directoryGroup = 54322;
@@ -100,12 +98,6 @@ TEST(AccessTest, NoNewFileIsOpenToAnotherUserEvenForAMoment) {
       EXPECT_EQ(0600u, permissionsOf(root.host(contactsDir(2) + "/1")));
     }
   }
-}
-
-// The old list's raw ACL after a replace, or "" without one.
-std::string accessAclOf(const std::string& hostPath) {
-  std::string acl;
-  return readRawXattr(hostPath, accessAcl, &acl) ? acl : "";
 }
 
 // A user who is not in the old list's group replaces it in a set-group-ID

@@ -179,7 +179,11 @@ TEST(GimReplaceTest, AListThatIsNoRegularFileIsRefused) {
       {"a device", S_IFCHR | 0600, true},
   };
   for (const Row& row : rows) {
-    if (row.oursOnly && (onKitBuild() || geteuid() != 0)) continue;
+    if (row.oursOnly && onKitBuild()) continue;
+    // The last row: the others have run by then.
+    if (row.oursOnly) {
+      NEEDS_ROOT("only root may make a device node");
+    }
     SCOPED_TRACE(row.name);
     TempRoot root;
     root.writeFile(gimList(1), newList);
@@ -304,7 +308,6 @@ TEST(GimReplaceTest, AListsOtherNamesKeepTheOldList) {
 // directory has; and where the ACL cannot be carried, the list is not
 // replaced.
 TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
-  const std::string accessAcl = "system.posix_acl_access";
   const std::string oneMoreUser = aclGranting(6, 4, 0, 1234, 6);
   struct Row {
     const char* name;
@@ -331,9 +334,7 @@ TEST(GimReplaceTest, TheNewListKeepsTheOldListsAccessControl) {
     ToolRun run = *row.fault ? copyOneToTwo(root, {"ROSTERHOP_FAULT="s + row.fault}, ROSTERHOP_FAULTY_BINARY)
                              : copyOneToTwo(root);
 
-    std::string acl;
-    readRawXattr(root.host(gimList(2)), accessAcl, &acl);
-    EXPECT_EQ(row.oldAcl, acl);
+    EXPECT_EQ(row.oldAcl, accessAclOf(root.host(gimList(2))));
     EXPECT_EQ(oldBits, permissionsOf(root.host(gimList(2))));
     if (row.reason) {
       EXPECT_EQ("\n" + gimReading(1, 1) + gimWriterStart(2) + "Error writing contact list.\n", run.out);

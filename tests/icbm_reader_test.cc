@@ -85,30 +85,24 @@ TEST(IcbmReaderTest, LinkIsAContactWithoutAttributes) {
   EXPECT_EQ(lineSetOf("O555\t\nO556\t\n"), lineSetOf(root.readFile(gimList(111))));
 }
 
-// A contact whose details cannot be read would come out nameless and
-// silent and replace what the target knew of it: the run stops first.
 // A person file is read under a shared lock; one that cannot be locked (on
 // a volume without locks, or where the system refuses the lock) is read as
 // it is, as a link is.
 TEST(IcbmReaderTest, PersonFileThatCannotBeLockedIsReadAsItIs) {
-  const struct {
-    const char* fault;
-    const char* fired;
-  } rows[] = {
-      {"flock@5:1:37", "fired flock 5\n"},  // ENOLCK: no locks there
-      {"flock@5:1:5", "fired flock 5\n"},
+  const char* faults[] = {
+      "flock@5:1:37",  // ENOLCK: no locks there
+      "flock@5:1:5",
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.fault);
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
     TempRoot root;
     root.makeDirs(gimDir());
     makePerson(root, contactsDir(777) + "/5", writtenAttrs("Alice", true));
 
-    ToolRun run =
-        runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + row.fault, "ROSTERHOP_FAULT_LOG=" + root.host("/log")},
-                ROSTERHOP_FAULTY_BINARY);
+    ToolRun run = runTool(toGim, root.dir(), {"ROSTERHOP_FAULT="s + fault, "ROSTERHOP_FAULT_LOG=" + root.host("/log")},
+                          ROSTERHOP_FAULTY_BINARY);
 
-    EXPECT_EQ(row.fired, root.readFile("/log"));
+    EXPECT_EQ("fired flock 5\n", root.readFile("/log"));
     EXPECT_EQ("\n" + icbmReading(777, ".", 1, 1) + gimWriting(111, 1), run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
@@ -116,6 +110,8 @@ TEST(IcbmReaderTest, PersonFileThatCannotBeLockedIsReadAsItIs) {
   }
 }
 
+// A contact whose details cannot be read would come out nameless and
+// silent and replace what the target knew of it: the run stops first.
 TEST(IcbmReaderTest, DetailsThatCannotBeReadStopTheRun) {
   const std::string reading = "\n" + icbmReaderStart(777) + "\nReading contact list";
   struct Row {

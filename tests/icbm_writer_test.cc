@@ -332,7 +332,7 @@ TEST(IcbmWriterTest, PersonFilesThatCannotBeWrittenAreReported) {
 TEST(IcbmWriterTest, AFailedWritePutsTheExistingFileBack) {
   // Typed as People types them, the alert missing, the authorisation of
   // another type.
-  const Attrs old = {{xattrOf("BEOS:TYPE"), typed(0x4D494D53, "application/x-person\0"s)},
+  const Attrs old = {{xattrOf("BEOS:TYPE"), typedMimeString("application/x-person\0"s)},
                      {xattrOf("META:nickname"), typedString("Old Ann\0"s)},
                      {xattrOf("BECQ:authorised"), typed(0x4C4F4E47, "\1\0\0\0"s)},
                      {xattrOf("META:email"), typedString("ann@example.org\0"s)}};

@@ -48,7 +48,6 @@ TEST(SecurityTest, ALinkPlantedAtTheNewListsNameIsNotWrittenThrough) {
 // Gim-ICQ directory are gathered. It runs in a child of its own, so that the
 // fault hook and its output are its own.
 TEST(SecurityTest, TheNewListIsNeverWiderThanTheOldOne) {
-  const std::string accessAcl = "system.posix_acl_access";
   // The old list itself, or a link to it elsewhere, whose bits are the ones
   // that count; or a list that one more user may read through its ACL.
   struct Row {

@@ -763,43 +763,37 @@ TEST_F(Storage, MovesReplaceOnlyWhenAskedTo) {
       {", RENAME_NOREPLACE refused with EINVAL and no hard link (ENOTSUP)", EINVAL, ENOTSUP},
   };
   BDirectory contacts;
-  using Move = std::function<status_t(BEntry&, bool)>;
-  const std::pair<const char*, Move> moves[] = {
-      {"MoveTo a directory", [&](BEntry& e, bool clobber) { return e.MoveTo(&contacts, "11", clobber); }},
-  };
   for (const FileSystem& fs : fileSystems) {
-    for (const auto& [how, move] : moves) {
-      for (const Row& row : rows) {
-        if (fs.noReplace && row.clobber) continue;
-        SCOPED_TRACE(std::string(how) + ", " + row.name + fs.name);
-        removeTree(root.host("/boot/home"));
-        root.writeFile("/boot/home/.new", "new");
-        root.makeDirs("/boot/home/contacts");
-        if (row.target == At::File) root.writeFile("/boot/home/contacts/11", "old");
-        if (row.target == At::DanglingLink) link("nowhere", "/boot/home/contacts/11");
-        ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
-        BEntry entry("/boot/home/.new");
-        bool renamed = false;
-        status_t status;
-        {
-          ScopedFaultHook hook([&](HostCall call, platform::HostTarget) {
-            if (call == HostCall::Rename && !renamed) return renamed = true, fs.noReplace;
-            return call == HostCall::Link ? fs.link : 0;
-          });
-          status = move(entry, row.clobber);
-        }
-        EXPECT_EQ(status, row.status);
-        bool moved = row.status == B_OK;
-        EXPECT_EQ(root.exists("/boot/home/.new"), !moved);
-        if (row.target != At::DanglingLink) {
-          EXPECT_EQ(root.readFile("/boot/home/contacts/11"), moved ? "new" : "old");
-        } else {
-          struct stat st;
-          EXPECT_EQ(lstat(root.host("/boot/home/contacts/11").c_str(), &st), 0);
-          EXPECT_TRUE(S_ISLNK(st.st_mode));
-        }
-        EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
+    for (const Row& row : rows) {
+      if (fs.noReplace && row.clobber) continue;
+      SCOPED_TRACE(std::string("MoveTo a directory, ") + row.name + fs.name);
+      removeTree(root.host("/boot/home"));
+      root.writeFile("/boot/home/.new", "new");
+      root.makeDirs("/boot/home/contacts");
+      if (row.target == At::File) root.writeFile("/boot/home/contacts/11", "old");
+      if (row.target == At::DanglingLink) link("nowhere", "/boot/home/contacts/11");
+      ASSERT_EQ(contacts.SetTo("/boot/home/contacts"), B_OK);
+      BEntry entry("/boot/home/.new");
+      bool renamed = false;
+      status_t status;
+      {
+        ScopedFaultHook hook([&](HostCall call, platform::HostTarget) {
+          if (call == HostCall::Rename && !renamed) return renamed = true, fs.noReplace;
+          return call == HostCall::Link ? fs.link : 0;
+        });
+        status = entry.MoveTo(&contacts, "11", row.clobber);
       }
+      EXPECT_EQ(status, row.status);
+      bool moved = row.status == B_OK;
+      EXPECT_EQ(root.exists("/boot/home/.new"), !moved);
+      if (row.target != At::DanglingLink) {
+        EXPECT_EQ(root.readFile("/boot/home/contacts/11"), moved ? "new" : "old");
+      } else {
+        struct stat st;
+        EXPECT_EQ(lstat(root.host("/boot/home/contacts/11").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+      }
+      EXPECT_EQ(pathOf(entry), moved ? "/boot/home/contacts/11" : "/boot/home/.new");
     }
   }
   platform::setFaultHook(failingHook);

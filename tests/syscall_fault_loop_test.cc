@@ -131,7 +131,7 @@ void makeFixture(const TempRoot& root, const Direction& d) {
   makePerson(root, contactsDir(2) + "/999", old, "the stranger's picture");
   // Each attribute the run writes differs from the old one, so that a file
   // left part written shows.
-  old[xattrOf("BEOS:TYPE")] = typed(0x4D494D53, "application/x-person\0"s);
+  old[xattrOf("BEOS:TYPE")] = typedMimeString("application/x-person\0"s);
   old[xattrOf("BECQ:authorised")] = typedString("0\0"s);
   for (const Contact& known : {source.front(), source[sourceSize / 2]}) {
     old[xattrOf("BECQ:onlinealert")] = writtenAttrs("", known.notify == 0).at(xattrOf("BECQ:onlinealert"));

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/forms.h"
 #include "support/needs.h"
 #include "support/outputs.h"
 #include "support/paths.h"
@@ -19,6 +18,8 @@ namespace {
 TEST(KitBuildTest, ARootIsRefusedBeforeAnythingIsReadOrWritten) {
   NEEDS_KIT_RUNS();
   const ToolBuild kit = ToolBuild::kit(ROSTERHOP_KIT_PROGRAM);
+  const std::string refused =
+      "rosterhop: ROSTERHOP_ROOT is set, but this build on Haiku's kits does not use it: /boot is the system's own\n";
   struct Row {
     std::vector<std::string> args;
     const char* root;  // ROSTERHOP_ROOT as the tool is started with it
@@ -26,16 +27,8 @@ TEST(KitBuildTest, ARootIsRefusedBeforeAnythingIsReadOrWritten) {
     std::string err;
     int status;
   } rows[] = {
-      {{"1", "gim", "to", "2", "gim"},
-       "/elsewhere",
-       "\n",
-       "rosterhop: ROSTERHOP_ROOT is set, but this build on Haiku's kits does not use it: /boot is the system's own\n",
-       1},
-      {{"1", "icbm", "to", "2", "icbm"},
-       "/elsewhere",
-       "\n",
-       "rosterhop: ROSTERHOP_ROOT is set, but this build on Haiku's kits does not use it: /boot is the system's own\n",
-       1},
+      {{"1", "gim", "to", "2", "gim"}, "/elsewhere", "\n", refused, 1},
+      {{"1", "icbm", "to", "2", "icbm"}, "/elsewhere", "\n", refused, 1},
       // Empty is unset, as our layer reads it.
       {{"1", "gim", "to", "2", "gim"}, "", "\n" + gimReading(1, 1) + gimWriting(2, 1), "", 0},
       {{"--help"}, "/elsewhere", std::string(usageText).substr(1), "", 0},

@@ -102,6 +102,11 @@ void writeRawXattr(const std::string& hostPath, const std::string& xattrName, co
     fail("set " + xattrName + " on", hostPath);
 }
 
+std::string accessAclOf(const std::string& hostPath) {
+  std::string acl;
+  return readRawXattr(hostPath, accessAcl, &acl) ? acl : "";
+}
+
 std::string aclGranting(int owner, int group, int other, uid_t user, int userPermissions) {
   // A version, then entries of a tag, permissions and an id, in the order of
   // their tags: the owner, named users, the group, the mask, others.

@@ -33,6 +33,11 @@ void writeRawXattr(const std::string& hostPath, const std::string& xattrName, co
 // user's, with a mask that lets both that user's and the group's through.
 std::string aclGranting(int owner, int group, int other, uid_t user, int userPermissions);
 
+// Where the kernel keeps a file's access ACL, and that ACL raw, or "" where
+// the file has none.
+inline const std::string accessAcl = "system.posix_acl_access";
+std::string accessAclOf(const std::string& hostPath);
+
 // The names in a host directory.
 std::set<std::string> entriesOf(const std::string& hostDir);
 // Every host path beneath a directory, the directory's own among them; a

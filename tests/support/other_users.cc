@@ -23,7 +23,7 @@ constexpr char stopName[] = ".watcher-stop";
 bool lookUp(const std::string& name, OtherUser* user) {
   const struct passwd* entry = getpwnam(name.c_str());
   if (!entry) return false;
-  *user = {name, entry->pw_uid, entry->pw_gid};
+  *user = {entry->pw_uid, entry->pw_gid};
   return true;
 }
 

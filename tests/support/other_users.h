@@ -12,7 +12,6 @@
 #include "support/process.h"
 
 struct OtherUser {
-  std::string name;
   uid_t uid;
   gid_t gid;  // the user's own group, its only one
 };
